@@ -1,0 +1,4 @@
+// shell: declared as the layer is built.
+#pragma once
+
+#include "win16/types.h"
