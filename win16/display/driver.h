@@ -56,6 +56,9 @@ struct InputState {
 struct ClipboardText {
     std::string text; // ANSI bytes, CR LF line ends, no NUL
     bool secret = false;
+    // False when the new content is not text (or larger than the bridge takes): the
+    // clipboard changed, but CF_TEXT is not available.
+    bool hasText = true;
 };
 
 // What the driver delivers. Coordinates are screen pixels.

@@ -51,13 +51,17 @@ int FormatArgs(LPSTR out, LPCSTR format, const FormatArg* args, size_t count);
 
 template <typename T> FormatArg MakeFormatArg(T v) {
     using U = std::decay_t<T>;
-    if constexpr (std::is_same_v<U, char*> || std::is_same_v<U, const char*>) {
-        return FormatArg{FormatArg::String, 0, v};
+    using Pointee = std::remove_cv_t<std::remove_pointer_t<U>>;
+    if constexpr (std::is_pointer_v<U> &&
+                  (std::is_same_v<Pointee, char> || std::is_same_v<Pointee, unsigned char> ||
+                   std::is_same_v<Pointee, signed char>)) {
+        return FormatArg{FormatArg::String, 0, reinterpret_cast<const char*>(v)};
     } else if constexpr (std::is_pointer_v<U>) {
         return FormatArg{FormatArg::Integer, static_cast<int64_t>(reinterpret_cast<intptr_t>(v)),
                          nullptr};
     } else {
-        static_assert(std::is_integral_v<U> || std::is_enum_v<U>, "wsprintf takes integers and strings");
+        static_assert(std::is_integral_v<U> || std::is_enum_v<U>,
+                      "wsprintf takes integers and strings");
         return FormatArg{FormatArg::Integer, static_cast<int64_t>(v), nullptr};
     }
 }

@@ -1,0 +1,5 @@
+#include "app/geometry.h"
+
+int16_t PopupWidth = 0;
+int16_t PopupHeight = 0;
+int8_t TimerState = 0;

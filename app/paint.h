@@ -1,0 +1,16 @@
+// The popup's paint state and the painting of its one word.
+#pragma once
+
+#include <windows.h>
+
+#define POPUP_TEXT "  Clip  "
+
+// 7 just created; 0 normal, 1 active, both before their background fill; 2 normal and
+// 3 or 9 active once filled.
+extern BYTE PaintState;
+
+#define PAINT_NEW 7
+#define PAINT_NORMAL 0
+#define PAINT_ACTIVE 1
+#define PAINT_NORMAL_FILLED 2
+#define PAINT_ACTIVE_FILLED 3
