@@ -21,6 +21,9 @@
 #define GHND (GMEM_MOVEABLE | GMEM_ZEROINIT)
 #define GPTR (GMEM_FIXED | GMEM_ZEROINIT)
 
+// Sizes are exact; a block of 0 bytes or above 16 MB - 64 KB is refused. GlobalFree
+// gives 0 on success and the handle when it is invalid or still locked. GlobalReAlloc
+// moves a locked or fixed block only when its flags hold GMEM_MOVEABLE.
 HGLOBAL GlobalAlloc(UINT flags, DWORD size);
 HGLOBAL GlobalReAlloc(HGLOBAL mem, DWORD size, UINT flags);
 HGLOBAL GlobalFree(HGLOBAL mem);
@@ -79,6 +82,9 @@ UINT AnsiLowerBuff(LPSTR s, UINT length);
 UINT AnsiUpperBuff(LPSTR s, UINT length);
 void OemToAnsi(LPCSTR oem, LPSTR ansi);
 void AnsiToOem(LPCSTR ansi, LPSTR oem);
+// Steps over one whole character (a UTF-8 sequence counts as one; an invalid byte too).
+LPSTR AnsiNext(LPCSTR current);
+LPSTR AnsiPrev(LPCSTR start, LPCSTR current);
 BOOL IsCharAlpha(char c);
 BOOL IsCharAlphaNumeric(char c);
 BOOL IsCharUpper(char c);
