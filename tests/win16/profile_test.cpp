@@ -227,3 +227,33 @@ TEST_F(Profile, HugeFilesAreNeitherReadNorRewritten) {
     std::ifstream(huge, std::ios::binary).read(head, sizeof head);
     EXPECT_EQ(std::string(head, sizeof head), "[Zelbrim]\r\nSizes=1,2,3\r\n");
 }
+
+// Garbage in the shape of an initialisation file: every write keeps the original bytes in
+// front of what it adds, and reads back what it wrote.
+TEST_F(Profile, RandomGarbageIsNeverLostOrMisread) {
+    const char alphabet[] = "[]=;\r\n \tab\0\xff"; // the bytes the parser cares about
+    std::string path = c + "/G.INI";
+    uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    for (int round = 0; round < 100; ++round) {
+        SCOPED_TRACE(round);
+        std::string junk;
+        for (uint32_t n = next() % 600; n > 0; --n)
+            junk += alphabet[(next() >> 8) % (sizeof alphabet - 1)];
+        Put(path, junk);
+        char buf[16];
+        GetPrivateProfileString("a", "b", "", buf, sizeof buf, "G.INI");
+        GetPrivateProfileString("a", nullptr, "", buf, sizeof buf, "G.INI");
+        ASSERT_TRUE(WritePrivateProfileString("Zelbrim", "ClipDir", "one", "G.INI"));
+        std::string once = Get(path);
+        ASSERT_EQ(once.compare(0, junk.size(), junk), 0);
+        ASSERT_TRUE(WritePrivateProfileString("Zelbrim", "ClipDir", "two", "G.INI"));
+        ASSERT_EQ(GetPrivateProfileString("Zelbrim", "ClipDir", "", buf, sizeof buf, "G.INI"), 3);
+        EXPECT_STREQ(buf, "two");
+        std::string twice = Get(path);
+        EXPECT_EQ(twice.substr(0, junk.size()), junk);
+        EXPECT_EQ(twice.size(), once.size());
+        ASSERT_TRUE(WritePrivateProfileString("Zelbrim", nullptr, nullptr, "G.INI"));
+        EXPECT_EQ(Get(path).substr(0, junk.size()), junk);
+    }
+}

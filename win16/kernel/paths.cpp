@@ -78,7 +78,7 @@ void Compute() {
     d = Drives{};
     d.ready = true;
     d.h = HomeDirectory();
-    d.z = "/";
+    d.z.assign(1, '/'); // not = "/": GCC 12 warns falsely (-Wrestrict) at -O2
     std::string data;
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/')
         data = CleanHostPath(xdg);
