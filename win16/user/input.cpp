@@ -100,7 +100,7 @@ class Sink final : public display::EventSink {
         Window* top = ForSurface(sid);
         if (!top)
             return;
-        POINT pt{x, y};
+        POINT pt = MakePt(x, y);
         Target t = FindTarget(top, pt);
         Window* w = W(t.hwnd);
         if (!w)
@@ -161,7 +161,7 @@ class Sink final : public display::EventSink {
         Window* top = ForSurface(sid);
         if (!top && !(s.capture && W(s.capture)))
             return;
-        POINT pt{x, y};
+        POINT pt = MakePt(x, y);
         Target t = s.capture && W(s.capture) ? Target{s.capture, HTCLIENT} : FindTarget(top, pt);
         Window* w = W(t.hwnd);
         if (!w || !EnabledChain(w))

@@ -470,7 +470,7 @@ void MarkDirty(HWND topLevel, const RECT& surfaceRect) {
     Window* w = W(topLevel);
     if (!w || w->parent)
         return;
-    RECT bounds{0, 0, w->pixels.width, w->pixels.height}, r;
+    RECT bounds = MakeRect(0, 0, w->pixels.width, w->pixels.height), r;
     if (!IntersectRect(&r, &surfaceRect, &bounds))
         return;
     if (w->dirty) {

@@ -416,7 +416,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
     Send(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(c.right - c.left, c.bottom - c.top));
     if ((created = W(hwnd)) == nullptr)
         return 0;
-    POINT origin{created->rect.left + c.left, created->rect.top + c.top};
+    POINT origin = MakePt(created->rect.left + c.left, created->rect.top + c.top);
     Send(hwnd, WM_MOVE, 0, MAKELPARAM(origin.x, origin.y));
     if ((created = W(hwnd)) == nullptr)
         return 0;
@@ -949,7 +949,7 @@ BOOL IsWindow(HWND hwnd) {
 }
 
 BOOL IsWindowVisible(HWND hwnd) {
-    if (Window* w = W(hwnd))
+    if (W(hwnd))
         return IsShown(hwnd);
     if (IsForeignWindow(hwnd)) {
         auto info = display::Current().QueryForeign(ForeignIdOf(hwnd));
