@@ -47,3 +47,11 @@ PopupPlace ComputePopupPlace(const PopupMetrics& m, int16_t screenW, int16_t scr
 // fit on the screen, never more than 5 pixels beyond the left or top edge.
 void DialogCornerAtPopup(int16_t screenW, int16_t screenH, int16_t popupLeft, int16_t popupTop,
                          int16_t width, int16_t height, int16_t* left, int16_t* top);
+
+// ---- The popup's and the dialog's windows --------------------------------------------
+
+// The popup's window rectangle as last read or computed; left and top are where it goes.
+extern RECT PopupRect;
+// Where the stack dialog was last placed or closed; a placement also sets right and
+// bottom from its width and height.
+extern RECT DialogRect;
