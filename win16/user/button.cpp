@@ -16,11 +16,19 @@ struct Button : user::WindowExtra {
     HFONT font = 0;
 };
 
-Button* B(HWND hwnd) { return static_cast<Button*>(user::GetWindowExtra(hwnd)); }
-DWORD Kind(HWND hwnd) { return TypeBits(hwnd, 0x0F); }
+Button* B(HWND hwnd) {
+    return static_cast<Button*>(user::GetWindowExtra(hwnd));
+}
+DWORD Kind(HWND hwnd) {
+    return TypeBits(hwnd, 0x0F);
+}
 
-bool IsPush(DWORD k) { return k == BS_PUSHBUTTON || k == BS_DEFPUSHBUTTON || k == BS_USERBUTTON; }
-bool IsRadio(DWORD k) { return k == BS_RADIOBUTTON || k == BS_AUTORADIOBUTTON; }
+bool IsPush(DWORD k) {
+    return k == BS_PUSHBUTTON || k == BS_DEFPUSHBUTTON || k == BS_USERBUTTON;
+}
+bool IsRadio(DWORD k) {
+    return k == BS_RADIOBUTTON || k == BS_AUTORADIOBUTTON;
+}
 bool IsCheck(DWORD k) {
     return k == BS_CHECKBOX || k == BS_AUTOCHECKBOX || k == BS_3STATE || k == BS_AUTO3STATE;
 }
@@ -53,19 +61,19 @@ void Paint(HWND hwnd, Button* b) {
         if (b->focused) {
             int w = std::min(TextWidth(b->font, text) + 4, static_cast<int>(rc.right) - 8);
             int cx = (tr.left + tr.right) / 2, cy = (tr.top + tr.bottom) / 2;
-            RECT f{cx - w / 2, cy - fh / 2, cx - w / 2 + w, cy - fh / 2 + fh};
+            RECT f = R(cx - w / 2, cy - fh / 2, cx - w / 2 + w, cy - fh / 2 + fh);
             DrawFocusRect(dc, &f);
         }
     } else if (kind == BS_GROUPBOX) {
         Fill(dc, rc, GetSysColor(COLOR_WINDOW));
         int y = fh / 2;
         HBRUSH frame = CreateSolidBrush(GetSysColor(COLOR_WINDOWFRAME));
-        RECT box{rc.left, rc.top + y, rc.right, rc.bottom};
+        RECT box = R(rc.left, rc.top + y, rc.right, rc.bottom);
         FrameRect(dc, &box, frame);
         DeleteObject(frame);
         if (!text.empty()) {
             int w = TextWidth(b->font, text);
-            RECT tr{8, 0, 8 + w + 4, fh};
+            RECT tr = R(8, 0, 8 + w + 4, fh);
             Fill(dc, tr, GetSysColor(COLOR_WINDOW));
             SetTextColor(dc, textColor);
             OffsetRect(&tr, 2, 0);
@@ -77,7 +85,7 @@ void Paint(HWND hwnd, Button* b) {
         bool leftText = (GetWindowLong(hwnd, GWL_STYLE) & BS_LEFTTEXT) != 0;
         int bx = leftText ? rc.right - box : 0;
         int by = (rc.bottom - box) / 2;
-        RECT br{bx, by, bx + box, by + box};
+        RECT br = R(bx, by, bx + box, by + box);
         COLORREF black = RGB(0, 0, 0);
         if (IsRadio(kind)) {
             HBRUSH white = CreateSolidBrush(GetSysColor(COLOR_WINDOW));
@@ -125,7 +133,7 @@ void Paint(HWND hwnd, Button* b) {
         if (b->focused && !text.empty()) {
             int w = TextWidth(b->font, text);
             int top = (rc.bottom - fh) / 2;
-            RECT f{tr.left - 1, top, std::min<int>(tr.left + w + 1, rc.right), top + fh};
+            RECT f = R(tr.left - 1, top, std::min<int>(tr.left + w + 1, rc.right), top + fh);
             DrawFocusRect(dc, &f);
         }
     }
@@ -133,7 +141,9 @@ void Paint(HWND hwnd, Button* b) {
     EndPaint(hwnd, &ps);
 }
 
-void Redraw(HWND hwnd) { InvalidateRect(hwnd, nullptr, FALSE); }
+void Redraw(HWND hwnd) {
+    InvalidateRect(hwnd, nullptr, FALSE);
+}
 
 // Unchecks the other radio buttons of this one's group (up to the next WS_GROUP).
 void UncheckGroup(HWND hwnd) {
@@ -150,8 +160,8 @@ void UncheckGroup(HWND hwnd) {
     for (HWND w = start; w; w = GetWindow(w, GW_HWNDNEXT)) {
         if (w != start && (GetWindowLong(w, GWL_STYLE) & WS_GROUP))
             break;
-        if (w != hwnd && IsRadio(TypeBits(w, 0x0F)) && SendMessage(w, WM_GETDLGCODE, 0, 0) &
-                                                            DLGC_RADIOBUTTON)
+        if (w != hwnd && IsRadio(TypeBits(w, 0x0F)) &&
+            SendMessage(w, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON)
             SendMessage(w, BM_SETCHECK, 0, 0);
     }
 }
@@ -263,7 +273,7 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (b->tracking) {
             RECT rc;
             GetClientRect(hwnd, &rc);
-            POINT p{static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam))};
+            POINT p = PointOf(lParam);
             bool in = PtInRect(&rc, p) != 0;
             if (in != b->pushed) {
                 b->pushed = in;

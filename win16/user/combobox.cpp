@@ -16,7 +16,9 @@ struct Combo : user::WindowExtra {
     int listHeight = 100; // the dropped list's height, from the created height
 };
 
-Combo* C(HWND hwnd) { return static_cast<Combo*>(user::GetWindowExtra(hwnd)); }
+Combo* C(HWND hwnd) {
+    return static_cast<Combo*>(user::GetWindowExtra(hwnd));
+}
 
 // Windows 3.0 sends no close-up notice.
 bool SendsCloseUp() {
@@ -25,14 +27,18 @@ bool SendsCloseUp() {
     return major > 3 || (major == 3 && minor >= 10);
 }
 
-int ClosedHeight(Combo* c) { return FontHeight(ControlFont(c->font)) + 8; }
+int ClosedHeight(Combo* c) {
+    return FontHeight(ControlFont(c->font)) + 8;
+}
 
 LRESULT ToList(Combo* c, UINT msg, WPARAM wParam, LPARAM lParam) {
     LRESULT r = SendMessage(c->list, msg, wParam, lParam);
     return r == LB_ERRSPACE ? CB_ERRSPACE : r;
 }
 
-void Redraw(HWND hwnd) { InvalidateRect(hwnd, nullptr, FALSE); }
+void Redraw(HWND hwnd) {
+    InvalidateRect(hwnd, nullptr, FALSE);
+}
 
 void Close(HWND hwnd, Combo* c) {
     if (!c->dropped)
@@ -99,16 +105,31 @@ void Key(HWND hwnd, Combo* c, UINT vk) {
             Open(hwnd, c, false);
         break;
     case VK_UP:
-    case VK_LEFT: Select(hwnd, c, sel < 0 ? 0 : sel - 1); break;
+    case VK_LEFT:
+        Select(hwnd, c, sel < 0 ? 0 : sel - 1);
+        break;
     case VK_DOWN:
-    case VK_RIGHT: Select(hwnd, c, sel < 0 ? 0 : sel + 1); break;
-    case VK_PRIOR: Select(hwnd, c, sel - page); break;
-    case VK_NEXT: Select(hwnd, c, sel + page); break;
-    case VK_HOME: Select(hwnd, c, 0); break;
-    case VK_END: Select(hwnd, c, count - 1); break;
+    case VK_RIGHT:
+        Select(hwnd, c, sel < 0 ? 0 : sel + 1);
+        break;
+    case VK_PRIOR:
+        Select(hwnd, c, sel - page);
+        break;
+    case VK_NEXT:
+        Select(hwnd, c, sel + page);
+        break;
+    case VK_HOME:
+        Select(hwnd, c, 0);
+        break;
+    case VK_END:
+        Select(hwnd, c, count - 1);
+        break;
     case VK_RETURN:
-    case VK_ESCAPE: Close(hwnd, c); break;
-    default: break;
+    case VK_ESCAPE:
+        Close(hwnd, c);
+        break;
+    default:
+        break;
     }
 }
 
@@ -118,12 +139,12 @@ void Paint(HWND hwnd, Combo* c) {
     RECT rc;
     GetClientRect(hwnd, &rc);
     Fill(dc, rc, GetSysColor(COLOR_WINDOW));
-    int bw = std::min<int>(user::kScrollBar, rc.right);
-    RECT field{rc.left, rc.top, rc.right - bw + 1, rc.bottom};
+    int bw = std::min<int>(ScrollBarWidth(), rc.right);
+    RECT field = R(rc.left, rc.top, rc.right - bw + 1, rc.bottom);
     HBRUSH frame = CreateSolidBrush(GetSysColor(COLOR_WINDOWFRAME));
     FrameRect(dc, &field, frame);
     // The button with its arrow and bar.
-    RECT button{rc.right - bw, rc.top, rc.right, rc.bottom};
+    RECT button = R(rc.right - bw, rc.top, rc.right, rc.bottom);
     DrawButtonFace(dc, button, c->dropped, false);
     int cx = (button.left + button.right) / 2, cy = (button.top + button.bottom) / 2 - 2;
     COLORREF arrow = IsWindowEnabled(hwnd) ? RGB(0, 0, 0) : GetSysColor(COLOR_GRAYTEXT);
@@ -144,9 +165,11 @@ void Paint(HWND hwnd, Combo* c) {
         SetTextColor(dc, GetSysColor(IsWindowEnabled(hwnd) ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
     }
     if (sel >= 0) {
-        int len = static_cast<int>(SendMessage(c->list, LB_GETTEXTLEN, static_cast<WPARAM>(sel), 0));
+        int len =
+            static_cast<int>(SendMessage(c->list, LB_GETTEXTLEN, static_cast<WPARAM>(sel), 0));
         std::string s(static_cast<size_t>(std::max(len, 0)) + 1, '\0');
-        SendMessage(c->list, LB_GETTEXT, static_cast<WPARAM>(sel), reinterpret_cast<LPARAM>(s.data()));
+        SendMessage(c->list, LB_GETTEXT, static_cast<WPARAM>(sel),
+                    reinterpret_cast<LPARAM>(s.data()));
         s.resize(static_cast<size_t>(std::max(len, 0)));
         RECT tr = text;
         tr.left += 1;
@@ -169,8 +192,8 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CREATE: {
         const CREATESTRUCT* cs = reinterpret_cast<const CREATESTRUCT*>(lParam);
         DWORD style = static_cast<DWORD>(cs->style);
-        DWORD listStyle = WS_POPUP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY |
-                          ((style & CBS_SORT) ? LBS_SORT : 0);
+        DWORD listStyle =
+            WS_POPUP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | ((style & CBS_SORT) ? LBS_SORT : 0);
         c->list = CreateWindowEx(user::kExPopupMenu, kComboListClass, "", listStyle, 0, 0,
                                  std::max(cs->cx, 1), 10, hwnd, 0, cs->hInstance, nullptr);
         if (!c->list)
@@ -273,8 +296,10 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
 
-    case CB_ADDSTRING: return ToList(c, LB_ADDSTRING, wParam, lParam);
-    case CB_INSERTSTRING: return ToList(c, LB_INSERTSTRING, wParam, lParam);
+    case CB_ADDSTRING:
+        return ToList(c, LB_ADDSTRING, wParam, lParam);
+    case CB_INSERTSTRING:
+        return ToList(c, LB_INSERTSTRING, wParam, lParam);
     case CB_DELETESTRING: {
         LRESULT r = ToList(c, LB_DELETESTRING, wParam, lParam);
         Redraw(hwnd);
@@ -284,32 +309,42 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         ToList(c, LB_RESETCONTENT, 0, 0);
         Redraw(hwnd);
         return CB_OKAY;
-    case CB_GETCOUNT: return ToList(c, LB_GETCOUNT, 0, 0);
-    case CB_GETCURSEL: return ToList(c, LB_GETCURSEL, 0, 0);
+    case CB_GETCOUNT:
+        return ToList(c, LB_GETCOUNT, 0, 0);
+    case CB_GETCURSEL:
+        return ToList(c, LB_GETCURSEL, 0, 0);
     case CB_SETCURSEL: {
         LRESULT r = ToList(c, LB_SETCURSEL, wParam, 0);
         Redraw(hwnd);
         return r;
     }
-    case CB_GETLBTEXT: return ToList(c, LB_GETTEXT, wParam, lParam);
-    case CB_GETLBTEXTLEN: return ToList(c, LB_GETTEXTLEN, wParam, 0);
-    case CB_FINDSTRING: return ToList(c, LB_FINDSTRING, wParam, lParam);
-    case CB_FINDSTRINGEXACT: return ToList(c, LB_FINDSTRINGEXACT, wParam, lParam);
+    case CB_GETLBTEXT:
+        return ToList(c, LB_GETTEXT, wParam, lParam);
+    case CB_GETLBTEXTLEN:
+        return ToList(c, LB_GETTEXTLEN, wParam, 0);
+    case CB_FINDSTRING:
+        return ToList(c, LB_FINDSTRING, wParam, lParam);
+    case CB_FINDSTRINGEXACT:
+        return ToList(c, LB_FINDSTRINGEXACT, wParam, lParam);
     case CB_SELECTSTRING: {
         LRESULT r = ToList(c, LB_SELECTSTRING, wParam, lParam);
         Redraw(hwnd);
         return r;
     }
-    case CB_GETITEMDATA: return ToList(c, LB_GETITEMDATA, wParam, 0);
-    case CB_SETITEMDATA: return ToList(c, LB_SETITEMDATA, wParam, lParam);
-    case CB_GETITEMHEIGHT: return FontHeight(ControlFont(c->font));
+    case CB_GETITEMDATA:
+        return ToList(c, LB_GETITEMDATA, wParam, 0);
+    case CB_SETITEMDATA:
+        return ToList(c, LB_SETITEMDATA, wParam, lParam);
+    case CB_GETITEMHEIGHT:
+        return FontHeight(ControlFont(c->font));
     case CB_SHOWDROPDOWN:
         if (wParam)
             Open(hwnd, c, false);
         else
             Close(hwnd, c);
         return TRUE;
-    case CB_GETDROPPEDSTATE: return c->dropped ? TRUE : FALSE;
+    case CB_GETDROPPEDSTATE:
+        return c->dropped ? TRUE : FALSE;
     case CB_GETDROPPEDCONTROLRECT:
         if (lParam) {
             RECT* r = reinterpret_cast<RECT*>(lParam);

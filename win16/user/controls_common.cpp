@@ -52,8 +52,12 @@ Metrics MetricsOf(HFONT font) {
 }
 } // namespace
 
-int FontHeight(HFONT font) { return MetricsOf(font).height; }
-int AverageCharWidth(HFONT font) { return MetricsOf(font).average; }
+int FontHeight(HFONT font) {
+    return MetricsOf(font).height;
+}
+int AverageCharWidth(HFONT font) {
+    return MetricsOf(font).average;
+}
 
 int TextWidth(HFONT font, std::string_view text) {
     HDC dc = CreateIC("DISPLAY", nullptr, nullptr, nullptr);
@@ -142,7 +146,9 @@ bool IsDialog(HWND hwnd) {
 } // namespace win16::ctl
 
 namespace win16 {
-void RegisterControlClasses() { win16::user::RegisterSystemClasses(); }
+void RegisterControlClasses() {
+    win16::user::RegisterSystemClasses();
+}
 } // namespace win16
 
 void win16::user::RegisterSystemClasses() {

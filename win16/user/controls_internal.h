@@ -2,11 +2,11 @@
 #pragma once
 
 #include "user/window_internal.h"
-#include "win16/controls.h"
-#include "win16/gdi.h"
+#include <windows.h>
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace win16::ctl {
 
@@ -18,6 +18,22 @@ HFONT ControlFont(HFONT set);
 int FontHeight(HFONT font);
 int AverageCharWidth(HFONT font);
 int TextWidth(HFONT font, std::string_view text);
+
+inline RECT R(int l, int t, int r, int b) {
+    return RECT{static_cast<int16_t>(l), static_cast<int16_t>(t), static_cast<int16_t>(r),
+                static_cast<int16_t>(b)};
+}
+inline POINT P(int x, int y) {
+    return POINT{static_cast<int16_t>(x), static_cast<int16_t>(y)};
+}
+// A point from a mouse message's lParam.
+inline POINT PointOf(LPARAM lParam) {
+    return POINT{static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam))};
+}
+
+inline int ScrollBarWidth() {
+    return GetSystemMetrics(SM_CXVSCROLL);
+}
 
 // Case-insensitive order of list lines (the ANSI comparison).
 int CompareText(const std::string& a, const std::string& b);
@@ -78,4 +94,28 @@ inline constexpr const char* kComboListClass = "ComboLBox";
 namespace win16::ctl {
 // Clicks a button as a mouse click would (checks auto boxes, then BN_CLICKED).
 void ClickButton(HWND hwnd);
+} // namespace win16::ctl
+
+namespace win16::res {
+struct DialogResource;
+}
+
+namespace win16::ctl {
+// Makes a dialog and its controls from a template (sends WM_INITDIALOG, sets the focus,
+// shows it when modal or WS_VISIBLE); 0 when it cannot be made.
+HWND BuildDialogFrom(HINSTANCE instance, const res::DialogResource& t, HWND owner, DLGPROC proc,
+                     LPARAM param, bool modal);
+// The modal loop until EndDialog; re-enables and activates the owner, destroys the
+// dialog, returns its result.
+int RunModal(HWND dialog, HWND owner);
+
+// Open message boxes, innermost last (the test desktop reads and answers them).
+struct MessageBoxInfo {
+    HWND hwnd;
+    HWND owner;
+    std::string caption;
+    std::string text;
+    UINT style;
+};
+const std::vector<MessageBoxInfo>& OpenMessageBoxes();
 } // namespace win16::ctl

@@ -37,13 +37,25 @@ struct Edit : user::WindowExtra {
     bool typing = false; // consecutive typed characters share one undo step
 };
 
-Edit* E(HWND hwnd) { return static_cast<Edit*>(user::GetWindowExtra(hwnd)); }
-DWORD Style(HWND hwnd) { return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)); }
-bool Multi(HWND hwnd) { return (Style(hwnd) & ES_MULTILINE) != 0; }
+Edit* E(HWND hwnd) {
+    return static_cast<Edit*>(user::GetWindowExtra(hwnd));
+}
+DWORD Style(HWND hwnd) {
+    return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE));
+}
+bool Multi(HWND hwnd) {
+    return (Style(hwnd) & ES_MULTILINE) != 0;
+}
 
-int SelMin(Edit* e) { return std::min(e->anchor, e->caret); }
-int SelMax(Edit* e) { return std::max(e->anchor, e->caret); }
-int Len(Edit* e) { return static_cast<int>(e->text.size()); }
+int SelMin(Edit* e) {
+    return std::min(e->anchor, e->caret);
+}
+int SelMax(Edit* e) {
+    return std::max(e->anchor, e->caret);
+}
+int Len(Edit* e) {
+    return static_cast<int>(e->text.size());
+}
 
 int Next(Edit* e, int pos) {
     if (pos >= Len(e))
@@ -78,7 +90,9 @@ RECT TextArea(HWND hwnd) {
     return rc;
 }
 
-int LineHeight(Edit* e) { return FontHeight(ControlFont(e->font)); }
+int LineHeight(Edit* e) {
+    return FontHeight(ControlFont(e->font));
+}
 
 int Width(Edit* e, int from, int to) {
     if (to <= from)
@@ -119,7 +133,8 @@ void Layout(HWND hwnd, Edit* e) {
                     fit = q;
                     p = q;
                 }
-                int cut = lastBreak > lineStart ? lastBreak : (fit > lineStart ? fit : Next(e, lineStart));
+                int cut = lastBreak > lineStart ? lastBreak
+                                                : (fit > lineStart ? fit : Next(e, lineStart));
                 e->lines.push_back({lineStart, cut - lineStart});
                 lineStart = cut;
             }
@@ -167,7 +182,7 @@ void UpdateScrollBar(HWND hwnd, Edit* e) {
 }
 
 // Position of a byte offset in client coordinates (the caret's top).
-POINT PointOf(HWND hwnd, Edit* e, int pos) {
+POINT CaretPoint(HWND hwnd, Edit* e, int pos) {
     RECT area = TextArea(hwnd);
     int line = LineOf(e, pos);
     const LineSpan& l = e->lines[static_cast<size_t>(line)];
@@ -175,9 +190,9 @@ POINT PointOf(HWND hwnd, Edit* e, int pos) {
     if (!Multi(hwnd)) {
         int h = LineHeight(e);
         int top = (area.bottom - area.top - h) / 2;
-        return POINT{x - e->scrollX, std::max(0, top)};
+        return P(x - e->scrollX, std::max(0, top));
     }
-    return POINT{x, (line - e->firstLine) * LineHeight(e)};
+    return P(x, (line - e->firstLine) * LineHeight(e));
 }
 
 int OffsetInLine(Edit* e, int line, int x) {
@@ -402,7 +417,9 @@ void VerticalMove(HWND hwnd, Edit* e, int delta, bool extend) {
     e->goalX = goal;
 }
 
-bool IsInDialog(HWND hwnd) { return IsDialog(GetParent(hwnd)); }
+bool IsInDialog(HWND hwnd) {
+    return IsDialog(GetParent(hwnd));
+}
 
 void KeyDown(HWND hwnd, Edit* e, UINT vk) {
     bool shift = GetKeyState(VK_SHIFT) < 0;
@@ -426,8 +443,12 @@ void KeyDown(HWND hwnd, Edit* e, UINT vk) {
         else
             Move(hwnd, e, ctrl ? WordRight(e, e->caret) : Next(e, e->caret), shift);
         break;
-    case VK_HOME: Move(hwnd, e, ctrl ? 0 : lineStart, shift); break;
-    case VK_END: Move(hwnd, e, ctrl ? Len(e) : cur.start + cur.length, shift); break;
+    case VK_HOME:
+        Move(hwnd, e, ctrl ? 0 : lineStart, shift);
+        break;
+    case VK_END:
+        Move(hwnd, e, ctrl ? Len(e) : cur.start + cur.length, shift);
+        break;
     case VK_UP:
         if (multi)
             VerticalMove(hwnd, e, -1, shift);
@@ -474,7 +495,8 @@ void KeyDown(HWND hwnd, Edit* e, UINT vk) {
             e->typing = false;
         }
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -486,10 +508,18 @@ void Char(HWND hwnd, Edit* e, unsigned char c) {
         return;
     }
     switch (c) {
-    case 24: SendMessage(hwnd, WM_CUT, 0, 0); return;   // Ctrl+X
-    case 3: SendMessage(hwnd, WM_COPY, 0, 0); return;   // Ctrl+C
-    case 22: SendMessage(hwnd, WM_PASTE, 0, 0); return; // Ctrl+V
-    case 26: Undo(hwnd, e); return;                     // Ctrl+Z
+    case 24:
+        SendMessage(hwnd, WM_CUT, 0, 0);
+        return; // Ctrl+X
+    case 3:
+        SendMessage(hwnd, WM_COPY, 0, 0);
+        return; // Ctrl+C
+    case 22:
+        SendMessage(hwnd, WM_PASTE, 0, 0);
+        return; // Ctrl+V
+    case 26:
+        Undo(hwnd, e);
+        return; // Ctrl+Z
     case '\b':
         if (SelMin(e) == SelMax(e)) {
             if (e->caret == 0)
@@ -533,11 +563,12 @@ void Paint(HWND hwnd, Edit* e) {
     bool password = (Style(hwnd) & ES_PASSWORD) && !Multi(hwnd);
     for (int i = Multi(hwnd) ? e->firstLine : 0; i < static_cast<int>(e->lines.size()); i++) {
         const LineSpan& l = e->lines[static_cast<size_t>(i)];
-        POINT p = PointOf(hwnd, e, l.start);
+        POINT p = CaretPoint(hwnd, e, l.start);
         if (p.y >= rc.bottom)
             break;
         int x = p.x;
-        std::string shown = e->text.substr(static_cast<size_t>(l.start), static_cast<size_t>(l.length));
+        std::string shown =
+            e->text.substr(static_cast<size_t>(l.start), static_cast<size_t>(l.length));
         if (password)
             shown.assign(shown.size(), '*');
         // Three runs: before, inside and after the selection.
@@ -547,11 +578,12 @@ void Paint(HWND hwnd, Edit* e) {
             int a = cuts[k], b = cuts[k + 1];
             if (b <= a)
                 continue;
-            std::string run = shown.substr(static_cast<size_t>(a - l.start), static_cast<size_t>(b - a));
+            std::string run =
+                shown.substr(static_cast<size_t>(a - l.start), static_cast<size_t>(b - a));
             int w = TextWidth(e->font, run);
             bool sel = k == 1 && showSel;
             if (sel) {
-                RECT r{x, p.y, x + w, p.y + h};
+                RECT r = R(x, p.y, x + w, p.y + h);
                 Fill(dc, r, GetSysColor(COLOR_HIGHLIGHT));
                 SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
             } else {
@@ -562,7 +594,7 @@ void Paint(HWND hwnd, Edit* e) {
         }
     }
     if (e->focused && from == to) {
-        POINT c = PointOf(hwnd, e, e->caret);
+        POINT c = CaretPoint(hwnd, e, e->caret);
         if (c.x >= area.left - 1 && c.x <= rc.right)
             Line(dc, c.x, c.y, c.x, c.y + h, GetSysColor(COLOR_WINDOWTEXT));
     }
@@ -670,7 +702,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONDOWN: {
         if (GetFocus() != hwnd)
             SetFocus(hwnd);
-        POINT c{static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam))};
+        POINT c = PointOf(lParam);
         int at = OffsetAt(hwnd, e, c);
         Move(hwnd, e, at, (wParam & MK_SHIFT) != 0);
         e->goalX = -1;
@@ -679,7 +711,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case WM_LBUTTONDBLCLK: {
-        POINT c{static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam))};
+        POINT c = PointOf(lParam);
         int at = OffsetAt(hwnd, e, c);
         int a = at, b = at;
         while (a > 0 && IsWordChar(e->text[static_cast<size_t>(Prev(e, a))]))
@@ -691,7 +723,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_MOUSEMOVE:
         if (e->tracking && (wParam & MK_LBUTTON)) {
-            POINT c{static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam))};
+            POINT c = PointOf(lParam);
             SetSel(hwnd, e, e->anchor, OffsetAt(hwnd, e, c));
         }
         return 0;
@@ -703,8 +735,9 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_MOUSEWHEEL:
         if (Multi(hwnd))
-            SendMessage(hwnd, EM_LINESCROLL, 0,
-                        MAKELPARAM(static_cast<WORD>(-static_cast<int16_t>(wParam) / WHEEL_DELTA * 3), 0));
+            SendMessage(
+                hwnd, EM_LINESCROLL, 0,
+                MAKELPARAM(static_cast<WORD>(-static_cast<int16_t>(wParam) / WHEEL_DELTA * 3), 0));
         return 0;
     case WM_VSCROLL: {
         if (!Multi(hwnd))
@@ -713,15 +746,30 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         int maxFirst = std::max(0, static_cast<int>(e->lines.size()) - rows);
         int first = e->firstLine;
         switch (wParam) {
-        case SB_LINEUP: first--; break;
-        case SB_LINEDOWN: first++; break;
-        case SB_PAGEUP: first -= std::max(1, rows - 1); break;
-        case SB_PAGEDOWN: first += std::max(1, rows - 1); break;
-        case SB_TOP: first = 0; break;
-        case SB_BOTTOM: first = maxFirst; break;
+        case SB_LINEUP:
+            first--;
+            break;
+        case SB_LINEDOWN:
+            first++;
+            break;
+        case SB_PAGEUP:
+            first -= std::max(1, rows - 1);
+            break;
+        case SB_PAGEDOWN:
+            first += std::max(1, rows - 1);
+            break;
+        case SB_TOP:
+            first = 0;
+            break;
+        case SB_BOTTOM:
+            first = maxFirst;
+            break;
         case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: first = static_cast<int16_t>(LOWORD(lParam)); break;
-        default: return 0;
+        case SB_THUMBPOSITION:
+            first = static_cast<int16_t>(LOWORD(lParam));
+            break;
+        default:
+            return 0;
         }
         first = std::clamp(first, 0, maxFirst);
         if (first != e->firstLine) {
@@ -834,7 +882,8 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (Multi(hwnd)) {
             int rows = VisibleLines(hwnd, e);
             int maxFirst = std::max(0, static_cast<int>(e->lines.size()) - rows);
-            e->firstLine = std::clamp(e->firstLine + static_cast<int16_t>(LOWORD(lParam)), 0, maxFirst);
+            e->firstLine =
+                std::clamp(e->firstLine + static_cast<int16_t>(LOWORD(lParam)), 0, maxFirst);
             UpdateScrollBar(hwnd, e);
             InvalidateRect(hwnd, nullptr, FALSE);
         }

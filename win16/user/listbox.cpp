@@ -28,11 +28,17 @@ struct ListBox : user::WindowExtra {
     HWND combo = 0; // the combo box this list drops down for
 };
 
-ListBox* L(HWND hwnd) { return static_cast<ListBox*>(user::GetWindowExtra(hwnd)); }
+ListBox* L(HWND hwnd) {
+    return static_cast<ListBox*>(user::GetWindowExtra(hwnd));
+}
 
-DWORD Style(HWND hwnd) { return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)); }
+DWORD Style(HWND hwnd) {
+    return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE));
+}
 
-int ItemHeight(ListBox* lb) { return FontHeight(ControlFont(lb->font)); }
+int ItemHeight(ListBox* lb) {
+    return FontHeight(ControlFont(lb->font));
+}
 
 int VisibleRows(HWND hwnd, ListBox* lb) {
     RECT rc;
@@ -42,7 +48,9 @@ int VisibleRows(HWND hwnd, ListBox* lb) {
     return rows < 1 ? 1 : rows;
 }
 
-int Count(ListBox* lb) { return static_cast<int>(lb->items.size()); }
+int Count(ListBox* lb) {
+    return static_cast<int>(lb->items.size());
+}
 
 void UpdateScroll(HWND hwnd, ListBox* lb) {
     if (!(Style(hwnd) & WS_VSCROLL))
@@ -129,7 +137,7 @@ LRESULT Insert(HWND hwnd, ListBox* lb, int index, LPCSTR text, bool sorted) {
     return index;
 }
 
-int RowAt(HWND hwnd, ListBox* lb, int y) {
+int RowAt(ListBox* lb, int y) {
     int h = ItemHeight(lb);
     if (h <= 0)
         return -1;
@@ -149,7 +157,7 @@ void Paint(HWND hwnd, ListBox* lb) {
     Fill(dc, rc, GetSysColor(COLOR_WINDOW));
     bool tabsOn = (Style(hwnd) & LBS_USETABSTOPS) != 0;
     for (int i = lb->top, y = 0; i < Count(lb) && y < rc.bottom; i++, y += h) {
-        RECT row{0, y, rc.right, y + h};
+        RECT row = R(0, y, rc.right, y + h);
         bool selected = i == lb->sel;
         if (selected) {
             Fill(dc, row, GetSysColor(COLOR_HIGHLIGHT));
@@ -168,7 +176,7 @@ void Paint(HWND hwnd, ListBox* lb) {
             DrawFocusRect(dc, &row);
     }
     if (lb->focused && Count(lb) == 0) {
-        RECT row{0, 0, rc.right, h};
+        RECT row = R(0, 0, rc.right, h);
         DrawFocusRect(dc, &row);
     }
     SelectObject(dc, old);
@@ -179,15 +187,32 @@ void Key(HWND hwnd, ListBox* lb, UINT vk) {
     int rows = VisibleRows(hwnd, lb);
     int cur = lb->sel >= 0 ? lb->sel : lb->caret;
     switch (vk) {
-    case VK_UP: UserSelect(hwnd, lb, lb->sel < 0 ? 0 : cur - 1); break;
-    case VK_DOWN: UserSelect(hwnd, lb, lb->sel < 0 ? 0 : cur + 1); break;
-    case VK_LEFT: UserSelect(hwnd, lb, cur - 1); break;
-    case VK_RIGHT: UserSelect(hwnd, lb, cur + 1); break;
-    case VK_PRIOR: UserSelect(hwnd, lb, cur - (rows > 1 ? rows - 1 : 1)); break;
-    case VK_NEXT: UserSelect(hwnd, lb, cur + (rows > 1 ? rows - 1 : 1)); break;
-    case VK_HOME: UserSelect(hwnd, lb, 0); break;
-    case VK_END: UserSelect(hwnd, lb, Count(lb) - 1); break;
-    default: break;
+    case VK_UP:
+        UserSelect(hwnd, lb, lb->sel < 0 ? 0 : cur - 1);
+        break;
+    case VK_DOWN:
+        UserSelect(hwnd, lb, lb->sel < 0 ? 0 : cur + 1);
+        break;
+    case VK_LEFT:
+        UserSelect(hwnd, lb, cur - 1);
+        break;
+    case VK_RIGHT:
+        UserSelect(hwnd, lb, cur + 1);
+        break;
+    case VK_PRIOR:
+        UserSelect(hwnd, lb, cur - (rows > 1 ? rows - 1 : 1));
+        break;
+    case VK_NEXT:
+        UserSelect(hwnd, lb, cur + (rows > 1 ? rows - 1 : 1));
+        break;
+    case VK_HOME:
+        UserSelect(hwnd, lb, 0);
+        break;
+    case VK_END:
+        UserSelect(hwnd, lb, Count(lb) - 1);
+        break;
+    default:
+        break;
     }
 }
 
@@ -295,7 +320,7 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
         if (lb->combo) {
             RECT rc;
             GetClientRect(hwnd, &rc);
-            POINT p{static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam))};
+            POINT p = PointOf(lParam);
             if (!PtInRect(&rc, p)) { // a click outside the dropped list closes it
                 SendMessage(lb->combo, WM_COMMAND, 0, MAKELPARAM(hwnd, kListCancel));
                 return 0;
@@ -303,7 +328,7 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
         } else if (GetFocus() != hwnd) {
             SetFocus(hwnd);
         }
-        int row = RowAt(hwnd, lb, static_cast<int16_t>(HIWORD(lParam)));
+        int row = RowAt(lb, static_cast<int16_t>(HIWORD(lParam)));
         if (row >= 0 && row < Count(lb)) {
             UserSelect(hwnd, lb, row);
             if (msg == WM_LBUTTONDBLCLK)
@@ -319,8 +344,9 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
             RECT rc;
             GetClientRect(hwnd, &rc);
             int y = static_cast<int16_t>(HIWORD(lParam));
-            int row = y < 0 ? lb->top - 1 : y >= rc.bottom ? lb->top + VisibleRows(hwnd, lb)
-                                                            : RowAt(hwnd, lb, y);
+            int row = y < 0            ? lb->top - 1
+                      : y >= rc.bottom ? lb->top + VisibleRows(hwnd, lb)
+                                       : RowAt(lb, y);
             if (Count(lb))
                 UserSelect(hwnd, lb, row);
         }
@@ -334,7 +360,7 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
             }
             RECT rc;
             GetClientRect(hwnd, &rc);
-            POINT p{static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam))};
+            POINT p = PointOf(lParam);
             // A release over the dropped list chooses the line and closes the list.
             if (PtInRect(&rc, p))
                 SendMessage(lb->combo, WM_COMMAND, 0, MAKELPARAM(hwnd, kListChosen));
@@ -348,15 +374,30 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
     case WM_VSCROLL: {
         int rows = VisibleRows(hwnd, lb);
         switch (wParam) {
-        case SB_LINEUP: SetTop(hwnd, lb, lb->top - 1); break;
-        case SB_LINEDOWN: SetTop(hwnd, lb, lb->top + 1); break;
-        case SB_PAGEUP: SetTop(hwnd, lb, lb->top - std::max(1, rows - 1)); break;
-        case SB_PAGEDOWN: SetTop(hwnd, lb, lb->top + std::max(1, rows - 1)); break;
-        case SB_TOP: SetTop(hwnd, lb, 0); break;
-        case SB_BOTTOM: SetTop(hwnd, lb, Count(lb)); break;
+        case SB_LINEUP:
+            SetTop(hwnd, lb, lb->top - 1);
+            break;
+        case SB_LINEDOWN:
+            SetTop(hwnd, lb, lb->top + 1);
+            break;
+        case SB_PAGEUP:
+            SetTop(hwnd, lb, lb->top - std::max(1, rows - 1));
+            break;
+        case SB_PAGEDOWN:
+            SetTop(hwnd, lb, lb->top + std::max(1, rows - 1));
+            break;
+        case SB_TOP:
+            SetTop(hwnd, lb, 0);
+            break;
+        case SB_BOTTOM:
+            SetTop(hwnd, lb, Count(lb));
+            break;
         case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: SetTop(hwnd, lb, static_cast<int16_t>(LOWORD(lParam))); break;
-        default: break;
+        case SB_THUMBPOSITION:
+            SetTop(hwnd, lb, static_cast<int16_t>(LOWORD(lParam)));
+            break;
+        default:
+            break;
         }
         return 0;
     }
@@ -415,7 +456,8 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
     case LB_GETTEXT:
         if (index < 0 || index >= Count(lb) || !lParam)
             return LB_ERR;
-        lstrcpy(reinterpret_cast<LPSTR>(lParam), lb->items[static_cast<size_t>(index)].text.c_str());
+        lstrcpy(reinterpret_cast<LPSTR>(lParam),
+                lb->items[static_cast<size_t>(index)].text.c_str());
         return static_cast<LRESULT>(lb->items[static_cast<size_t>(index)].text.size());
     case LB_GETTEXTLEN:
         if (index < 0 || index >= Count(lb))

@@ -46,9 +46,9 @@ bool BarRect(HWND hwnd, int bar, RECT& out) {
         return false;
     OffsetRect(&client, -win.left, -win.top);
     if (bar == SB_VERT)
-        SetRect(&out, client.right, client.top, client.right + user::kScrollBar, client.bottom);
+        SetRect(&out, client.right, client.top, client.right + ScrollBarWidth(), client.bottom);
     else
-        SetRect(&out, client.left, client.bottom, client.right, client.bottom + user::kScrollBar);
+        SetRect(&out, client.left, client.bottom, client.right, client.bottom + ScrollBarWidth());
     return true;
 }
 
@@ -63,7 +63,7 @@ Layout Measure(HWND hwnd, int bar, const ScrollState& s, int pos) {
     BarRect(hwnd, bar, l.whole);
     bool v = bar == SB_VERT;
     int length = v ? l.whole.bottom - l.whole.top : l.whole.right - l.whole.left;
-    int arrow = std::min(user::kScrollBar, length / 2);
+    int arrow = std::min(ScrollBarWidth(), length / 2);
     l.back = l.forward = l.whole;
     if (v) {
         l.back.bottom = l.whole.top + arrow;
@@ -74,7 +74,7 @@ Layout Measure(HWND hwnd, int bar, const ScrollState& s, int pos) {
     }
     l.trackStart = arrow;
     l.trackLength = length - 2 * arrow;
-    l.thumbLength = user::kScrollBar;
+    l.thumbLength = ScrollBarWidth();
     l.hasThumb = s.max > s.min && l.trackLength >= l.thumbLength;
     if (l.hasThumb) {
         int span = l.trackLength - l.thumbLength;
@@ -174,7 +174,7 @@ Part PartAt(HWND hwnd, int bar, POINT p) {
 POINT WindowPoint(HWND hwnd, POINT screen) {
     RECT win;
     GetWindowRect(hwnd, &win);
-    return POINT{screen.x - win.left, screen.y - win.top};
+    return P(screen.x - win.left, screen.y - win.top);
 }
 
 void Send(HWND hwnd, int bar, int code, int pos) {
@@ -184,11 +184,16 @@ void Send(HWND hwnd, int bar, int code, int pos) {
 
 int CodeOf(Part p) {
     switch (p) {
-    case ArrowBack: return SB_LINEUP;
-    case ArrowForward: return SB_LINEDOWN;
-    case PageBack: return SB_PAGEUP;
-    case PageForward: return SB_PAGEDOWN;
-    default: return SB_ENDSCROLL;
+    case ArrowBack:
+        return SB_LINEUP;
+    case ArrowForward:
+        return SB_LINEDOWN;
+    case PageBack:
+        return SB_PAGEUP;
+    case PageForward:
+        return SB_PAGEDOWN;
+    default:
+        return SB_ENDSCROLL;
     }
 }
 
@@ -226,7 +231,7 @@ bool ScrollBarMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT
         PaintBars(hwnd);
         return true;
     case WM_NCHITTEST: {
-        POINT screen{static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam))};
+        POINT screen = PointOf(lParam);
         POINT p = WindowPoint(hwnd, screen);
         RECT r;
         if (BarRect(hwnd, SB_VERT, r) && PtInRect(&r, p)) {
@@ -244,7 +249,7 @@ bool ScrollBarMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT
         if (wParam != HTVSCROLL && wParam != HTHSCROLL)
             return false;
         int bar = wParam == HTVSCROLL ? SB_VERT : SB_HORZ;
-        POINT screen{static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam))};
+        POINT screen = PointOf(lParam);
         POINT p = WindowPoint(hwnd, screen);
         Part part = PartAt(hwnd, bar, p);
         result = 0;
@@ -276,7 +281,7 @@ bool ScrollBarMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT
     case WM_LBUTTONUP: {
         if (g_track.hwnd != hwnd || g_track.part == None)
             return false;
-        POINT c{static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam))};
+        POINT c = PointOf(lParam);
         ClientToScreen(hwnd, &c);
         POINT p = WindowPoint(hwnd, c);
         int bar = g_track.bar;

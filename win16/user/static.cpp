@@ -10,7 +10,9 @@ struct Static : user::WindowExtra {
     HICON icon = 0;
 };
 
-Static* St(HWND hwnd) { return static_cast<Static*>(user::GetWindowExtra(hwnd)); }
+Static* St(HWND hwnd) {
+    return static_cast<Static*>(user::GetWindowExtra(hwnd));
+}
 
 void LoadTheIcon(HWND hwnd, Static* s) {
     char name[128];
@@ -29,9 +31,15 @@ void Paint(HWND hwnd, Static* s) {
     DWORD type = TypeBits(hwnd, 0x0F);
     DWORD style = static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE));
     switch (type) {
-    case SS_BLACKRECT: Fill(dc, rc, GetSysColor(COLOR_WINDOWFRAME)); break;
-    case SS_GRAYRECT: Fill(dc, rc, GetSysColor(COLOR_BACKGROUND)); break;
-    case SS_WHITERECT: Fill(dc, rc, GetSysColor(COLOR_WINDOW)); break;
+    case SS_BLACKRECT:
+        Fill(dc, rc, GetSysColor(COLOR_WINDOWFRAME));
+        break;
+    case SS_GRAYRECT:
+        Fill(dc, rc, GetSysColor(COLOR_BACKGROUND));
+        break;
+    case SS_WHITERECT:
+        Fill(dc, rc, GetSysColor(COLOR_WINDOW));
+        break;
     case SS_BLACKFRAME:
     case SS_GRAYFRAME:
     case SS_WHITEFRAME: {

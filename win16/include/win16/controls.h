@@ -93,6 +93,9 @@ int DialogBoxParam(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC 
 HWND CreateDialog(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc);
 BOOL EndDialog(HWND dialog, int result);
 LRESULT DefDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
+// The dialog keyboard interface for a message of the dialog or its controls; TRUE when
+// the message was handled (it has then been dispatched or consumed).
+BOOL IsDialogMessage(HWND dialog, LPMSG msg);
 
 HWND GetDlgItem(HWND dialog, int id);
 int GetDlgCtrlID(HWND control);
