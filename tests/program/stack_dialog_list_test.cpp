@@ -40,9 +40,9 @@ class DialogList : public ProgramFiles {
         for (const auto& item : Stack()) {
             char preview[PREVIEW_SIZE];
             MakePreview(preview, item.c_str(), PREVIEW_SIZE, TRUE);
-            SendDlgItemMessage(owner, IDC_STACK_LIST, view ? LB_ADDSTRING : CB_ADDSTRING, 0,
-                               reinterpret_cast<LPARAM>(
-                                   ListLine(preview, static_cast<uint16_t>(item.size()))));
+            SendDlgItemMessage(
+                owner, IDC_STACK_LIST, view ? LB_ADDSTRING : CB_ADDSTRING, 0,
+                reinterpret_cast<LPARAM>(ListLine(preview, static_cast<uint16_t>(item.size()))));
         }
         StackDialog = owner;
         return true;
@@ -60,8 +60,8 @@ class DialogList : public ProgramFiles {
         return lines;
     }
     LRESULT Selection() const {
-        return SendDlgItemMessage(owner, IDC_STACK_LIST, ViewMode ? LB_GETCURSEL : CB_GETCURSEL,
-                                  0, 0);
+        return SendDlgItemMessage(owner, IDC_STACK_LIST, ViewMode ? LB_GETCURSEL : CB_GETCURSEL, 0,
+                                  0);
     }
     std::string Caption() const {
         char text[100] = {};
@@ -80,14 +80,16 @@ TEST_F(DialogList, PushesKeepTheListEqualToTheStackInEveryView) {
         if (!Open(view))
             GTEST_SKIP() << "needs the LISTBOX and COMBOBOX controls";
         Push("f"); // item 5 moves up
-        EXPECT_EQ(Lines(), (V{"f  +1", "a  +1", "b  +1", "c  +1", "d  +1", "e  +1", "g  +1", "h  +1"}))
+        EXPECT_EQ(Lines(),
+                  (V{"f  +1", "a  +1", "b  +1", "c  +1", "d  +1", "e  +1", "g  +1", "h  +1"}))
             << "view " << int(view);
         EXPECT_EQ(Selection(), 0);
         Push("new text"); // a full stack drops its oldest
         EXPECT_EQ(Lines(), (V{"new text  +8", "f  +1", "a  +1", "b  +1", "c  +1", "d  +1", "e  +1",
                               "g  +1"}));
-        EXPECT_EQ(Caption(), std::string(view == 0 ? "Zelbrim" : view > 2 ? "Zelvanes brimBoard"
-                                                                           : "ZelbrimBoard") +
+        EXPECT_EQ(Caption(), std::string(view == 0  ? "Zelbrim"
+                                         : view > 2 ? "Zelvanes brimBoard"
+                                                    : "ZelbrimBoard") +
                                  " - 15 bytes");
         SetWindowText(owner, "unchanged");
         Push("new text"); // already on top: nothing changes

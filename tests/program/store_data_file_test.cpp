@@ -106,11 +106,21 @@ TEST_F(Files, EveryFailingStepOfASaveKeepsTheOldFile) {
         Push("new item");
         auto before = Listing(c);
         switch (step) {
-        case 0: win16::FailNthTempFileName(1); break;
-        case 1: win16::FailNthCreate(1); break;
-        case 2: win16::FailNthWrite(2); break;
-        case 3: win16::ShortNthWrite(3, 4); break;
-        case 4: win16::FailNthRename(1); break;
+        case 0:
+            win16::FailNthTempFileName(1);
+            break;
+        case 1:
+            win16::FailNthCreate(1);
+            break;
+        case 2:
+            win16::FailNthWrite(2);
+            break;
+        case 3:
+            win16::ShortNthWrite(3, 4);
+            break;
+        case 4:
+            win16::FailNthRename(1);
+            break;
         }
         SaveDataFile();
         win16::ResetFileFaults();
@@ -142,7 +152,8 @@ TEST_F(Files, DamagedFileLoadsWhatCameBeforeAndIsKeptAside) {
     for (const auto& k : cases) {
         std::remove(BadPath().c_str());
         std::string bytes = Header(128) + Record('s', "kept saved") + Record('c', "first") +
-                            Record('c', "second") + k.damage + (k.atEnd ? "" : Record('c', "behind"));
+                            Record('c', "second") + k.damage +
+                            (k.atEnd ? "" : Record('c', "behind"));
         Put(DataPath(), bytes);
         Settings.maxItemBytes = 128;
         Reallocate();
@@ -235,8 +246,8 @@ TEST_F(Files, ChangedDirectoryKeepsThatDirectorysSavedListOrCarriesOursOver) {
     std::filesystem::create_directories(home + "/other");
     std::filesystem::create_directories(home + "/empty");
     Put(DataPath(), Header() + Record('s', "mine") + Record('c', "x"));
-    Put(home + "/other/Zelbrim.dat", Header() + Record('s', "theirs one") +
-                                         Record('s', "theirs two") + Record('c', "y"));
+    Put(home + "/other/Zelbrim.dat",
+        Header() + Record('s', "theirs one") + Record('s', "theirs two") + Record('c', "y"));
     LoadDataFile();
     std::strcpy(DataDir, "H:\\OTHER\\");
     SaveDataFile();
