@@ -433,8 +433,8 @@ BOOL DrawIcon(HDC hdc, int x, int y, HICON icon) {
     const win16::Image* img = win16::LookupIcon(icon);
     if (!dc || !img)
         return FALSE;
-    // Icons are drawn at SM_CXICON: scaled by whole pixels on high-DPI screens.
-    int scale = std::max(1, GetSystemMetrics(SM_CXICON) / std::max(1, img->width));
+    // Icons are scaled by whole pixels on high-DPI screens.
+    int scale = std::max(1, (ScreenDpi() + 48) / 96);
     int ox = dc->ToSurfaceX(x), oy = dc->ToSurfaceY(y);
     for (int iy = 0; iy < img->height * scale; ++iy) {
         for (int ix = 0; ix < img->width * scale; ++ix) {

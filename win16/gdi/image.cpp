@@ -73,7 +73,7 @@ std::optional<Image> DecodeImage(std::string_view bytes) {
         std::string_view line = NextLine(rest);
         if (line == "pixels")
             break;
-        if (line.empty() || line[0] == '#')
+        if (line.empty() || line[0] == ';')
             continue;
         if (line.size() < 3 || line[1] != ' ')
             return std::nullopt;

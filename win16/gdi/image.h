@@ -5,7 +5,7 @@
 //   <char> <RRGGBB | none>        one line per colour, "none" is transparent
 //   pixels
 //   <height lines of width characters>
-// Lines starting with '#' before "pixels" are comments.
+// Lines starting with ';' before "pixels" are comments.
 #pragma once
 
 #include "win16/types.h"

@@ -112,10 +112,20 @@ void DrawGlyph(DC& dc, const Glyph& g, int penX, int baseline, uint32_t color) {
         IRect in = box.Intersect(clip);
         for (int y = in.top; y < in.bottom; ++y) {
             const uint8_t* cov = &g.coverage[static_cast<size_t>(y - box.top) * g.width];
+            uint32_t* row = dc.surface->Row(y);
             for (int x = in.left; x < in.right; ++x) {
                 int a = cov[x - box.left];
-                if (a)
-                    BlendSurfacePixel(dc, x, y, color, a);
+                if (a == 255) {
+                    row[x] = 0xFF000000u | color;
+                } else if (a) {
+                    uint32_t d = row[x], out = 0xFF000000u;
+                    for (int shift = 0; shift <= 16; shift += 8) {
+                        int sc = (color >> shift) & 0xFF, dc8 = (d >> shift) & 0xFF;
+                        out |= static_cast<uint32_t>((sc * a + dc8 * (255 - a) + 127) / 255)
+                               << shift;
+                    }
+                    row[x] = out;
+                }
             }
         }
     }
