@@ -139,6 +139,7 @@ void Paint(HWND hwnd, Button* b) {
     }
     SelectObject(dc, oldFont);
     EndPaint(hwnd, &ps);
+    ValidateRect(hwnd, nullptr);
 }
 
 void Redraw(HWND hwnd) {

@@ -179,6 +179,7 @@ void Paint(HWND hwnd, Combo* c) {
         DrawFocusRect(dc, &text);
     SelectObject(dc, oldFont);
     EndPaint(hwnd, &ps);
+    ValidateRect(hwnd, nullptr);
 }
 
 LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

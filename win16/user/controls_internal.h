@@ -118,4 +118,7 @@ struct MessageBoxInfo {
     UINT style;
 };
 const std::vector<MessageBoxInfo>& OpenMessageBoxes();
+// Every box shown since the start (without a screen a box is only noted here and takes
+// its default button).
+std::vector<MessageBoxInfo>& Shown();
 } // namespace win16::ctl

@@ -442,6 +442,13 @@ LRESULT DefDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
         PostMessage(dialog, WM_COMMAND, IDCANCEL, MAKELPARAM(cancel, BN_CLICKED));
         return 0;
     }
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        BeginPaint(dialog, &ps);
+        EndPaint(dialog, &ps);
+        ValidateRect(dialog, nullptr);
+        return 0;
+    }
     case WM_ERASEBKGND: {
         HDC dc = static_cast<HDC>(wParam);
         RECT rc;

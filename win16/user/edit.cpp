@@ -600,6 +600,7 @@ void Paint(HWND hwnd, Edit* e) {
     }
     SelectObject(dc, oldFont);
     EndPaint(hwnd, &ps);
+    ValidateRect(hwnd, nullptr);
 }
 
 void SetText(HWND hwnd, Edit* e, LPCSTR text) {

@@ -181,6 +181,7 @@ void Paint(HWND hwnd, ListBox* lb) {
     }
     SelectObject(dc, old);
     EndPaint(hwnd, &ps);
+    ValidateRect(hwnd, nullptr);
 }
 
 void Key(HWND hwnd, ListBox* lb, UINT vk) {

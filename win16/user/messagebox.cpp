@@ -1,5 +1,6 @@
 // MessageBox: a small modal dialog with an icon, the wrapped text and OK / Cancel (and
 // the other button sets), in the system font as on Windows 3.1.
+#include "display/driver.h"
 #include "user/controls_internal.h"
 #include "win16/resources.h"
 
@@ -103,6 +104,11 @@ const std::vector<MessageBoxInfo>& OpenMessageBoxes() {
     return Boxes();
 }
 
+std::vector<MessageBoxInfo>& Shown() {
+    static std::vector<MessageBoxInfo> shown;
+    return shown;
+}
+
 } // namespace win16::ctl
 
 using namespace win16::ctl;
@@ -196,6 +202,11 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
         if (b.id == IDCANCEL)
             params.hasCancel = true;
 
+    if (!win16::display::Installed()) {
+        // No screen, so nobody can answer: the box is noted and takes its default button.
+        Shown().push_back(MessageBoxInfo{0, owner, title, body, style});
+        return buttons[static_cast<size_t>(defIndex)].id;
+    }
     bool ownerWasEnabled = owner && IsWindowEnabled(owner);
     if (owner)
         EnableWindow(owner, FALSE);
@@ -209,6 +220,7 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
     if (HWND def = GetDlgItem(box, buttons[static_cast<size_t>(defIndex)].id))
         SetFocus(def);
     Boxes().push_back(MessageBoxInfo{box, owner, title, body, style});
+    Shown().push_back(Boxes().back());
     int result = RunModal(box, ownerWasEnabled ? owner : 0);
     std::erase_if(Boxes(), [box](const MessageBoxInfo& i) { return i.hwnd == box; });
     return result;

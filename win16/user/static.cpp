@@ -79,6 +79,7 @@ void Paint(HWND hwnd, Static* s) {
     }
     }
     EndPaint(hwnd, &ps);
+    ValidateRect(hwnd, nullptr);
 }
 
 LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
