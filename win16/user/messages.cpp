@@ -85,8 +85,7 @@ static Timer* DueTimer(HWND filter, DWORD now) {
     return best;
 }
 
-std::optional<DWORD> NextDeadline();
-std::optional<DWORD> NextDeadline() {
+std::optional<DWORD> NextTimerDue() {
     std::optional<DWORD> d;
     for (Timer& t : S().timers)
         if (!d || static_cast<int32_t>(t.due - *d) < 0)
@@ -196,7 +195,7 @@ BOOL GetMessage(LPMSG msg, HWND hwnd, UINT first, UINT last) {
             return msg->message != WM_QUIT;
         }
         PresentAll();
-        display::Current().Wait(NextDeadline());
+        display::Current().Wait(NextTimerDue());
     }
 }
 
@@ -225,7 +224,7 @@ void WaitMessage() {
     if (Take(&m, 0, 0, 0, false))
         return;
     PresentAll();
-    display::Current().Wait(NextDeadline());
+    display::Current().Wait(NextTimerDue());
 }
 
 BOOL TranslateMessage(const MSG FAR* msg) {
@@ -306,8 +305,19 @@ UINT RegisterWindowMessage(LPCSTR name) {
 
 // ---- Timers -------------------------------------------------------------------------
 
+namespace win16::user {
+void RefuseTimers(bool refuse) {
+    S().refuseTimers = refuse;
+}
+void SetActingAsOtherProgram(bool on) {
+    S().actingAsOtherProgram = on;
+}
+} // namespace win16::user
+
 UINT SetTimer(HWND hwnd, UINT id, UINT elapse, TIMERPROC proc) {
     State& s = S();
+    if (s.refuseTimers)
+        return 0;
     if (hwnd && !W(hwnd))
         return 0;
     if (!hwnd && !proc)

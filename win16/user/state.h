@@ -134,6 +134,7 @@ struct State {
 
     ClipboardState clip;
     bool actingAsOtherProgram = false;
+    bool refuseTimers = false;
     void (*sessionEnd)() = nullptr;
     std::map<std::string, UINT> windowMessages;
 };

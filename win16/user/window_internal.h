@@ -8,6 +8,7 @@
 #include "win16/user.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,14 @@ HWND ForeignWindowFor(display::ForeignId id);
 // What happens once every top-level window has seen WM_ENDSESSION(TRUE): by default the
 // process exits with code 0; the test desktop ends its run instead.
 void SetSessionEndHandler(void (*handler)());
+
+// When the next timer falls due (none: no timer runs).
+std::optional<DWORD> NextTimerDue();
+// Tests: SetTimer fails while refused, as when Windows has no timer left.
+void RefuseTimers(bool refuse);
+// While set, what PostMessage posts counts as posted by another program (a second copy
+// of the program run by the test desktop).
+void SetActingAsOtherProgram(bool on);
 
 // Reset every user-layer table (the test desktop starts from nothing).
 void ResetForTests();
