@@ -1,0 +1,194 @@
+// The capture through the real clipboard and its viewer notice: a plain window stands in
+// for the popup, passing each notice to the capture as the popup does.
+#include "store_fixture.h"
+
+#include "app/popup.h"
+#include "kernel/memory_faults.h"
+#include "user/state.h"
+#include "user/window_internal.h"
+
+namespace {
+
+using V = std::vector<std::string>;
+
+LRESULT CALLBACK ViewerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_DRAWCLIPBOARD) {
+        CaptureClipboard();
+        return 0;
+    }
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+class Capture : public ProgramFiles {
+  protected:
+    void SetUp() override {
+        ProgramFiles::SetUp();
+        static bool registered = false;
+        if (!registered) {
+            WNDCLASS wc{};
+            wc.lpfnWndProc = ViewerProc;
+            wc.lpszClassName = "StackViewerTest";
+            ASSERT_NE(RegisterClass(&wc), 0);
+            registered = true;
+        }
+        Popup = CreateWindow("StackViewerTest", "viewer", WS_POPUP, 0, 0, 10, 10, 0, 0, 0, nullptr);
+        ASSERT_NE(Popup, 0);
+        SetClipboardViewer(Popup);
+    }
+    void TearDown() override {
+        ChangeClipboardChain(Popup, 0);
+        if (OpenClipboard(0)) {
+            EmptyClipboard(); // the clipboard's blocks are the test's to release
+            CloseClipboard();
+        }
+        DestroyWindow(Popup);
+        Popup = 0;
+        ProgramFiles::TearDown();
+    }
+
+    // Another program copies a text; the notice reaches the viewer at once.
+    static void OtherProgramCopies(const std::string& text, bool secret = false) {
+        win16::display::ClipboardText t;
+        t.text = text;
+        t.secret = secret;
+        win16::user::ApplyForeignClipboard(t);
+    }
+    // The clipboard emptied: a change with no text at all.
+    static void ClipboardEmptied() {
+        ASSERT_TRUE(OpenClipboard(0));
+        EmptyClipboard();
+        CloseClipboard();
+    }
+    static std::string ClipboardText() {
+        std::string text;
+        if (!OpenClipboard(0))
+            return "<busy>";
+        if (HGLOBAL h = GetClipboardData(CF_TEXT)) {
+            text = static_cast<const char*>(GlobalLock(h));
+            GlobalUnlock(h);
+        } else {
+            text = "<none>";
+        }
+        CloseClipboard();
+        return text;
+    }
+    static size_t BeepCount() { return win16::user::Beeps().size(); }
+};
+
+TEST_F(Capture, ClipboardTextsGoOnTheStack) {
+    OtherProgramCopies("first");
+    OtherProgramCopies("second");
+    OtherProgramCopies("second");
+    OtherProgramCopies("first");
+    EXPECT_EQ(Stack(), (V{"first", "second"}));
+    EXPECT_EQ(TotalBytes, 11u);
+    EXPECT_EQ(ClipboardText(), "first") << "the text stays on the clipboard";
+}
+
+TEST_F(Capture, SizeLimitEmptyAndMissingText) {
+    // With 4000 bytes per item the largest block taken is 3998 bytes: 3997 characters.
+    OtherProgramCopies(std::string(3997, 'k'));
+    EXPECT_EQ(Stack().size(), 1u);
+    OtherProgramCopies(std::string(3998, 'i'));
+    EXPECT_EQ(Stack().size(), 1u) << "one byte more is ignored whole";
+    OtherProgramCopies("");
+    ClipboardEmptied();
+    EXPECT_EQ(Stack(), V{std::string(3997, 'k')});
+    EXPECT_EQ(BeepCount(), 0u);
+}
+
+TEST_F(Capture, SecretTextsAreNotKept) {
+    OtherProgramCopies("visible");
+    OtherProgramCopies("hunter2", true);
+    EXPECT_EQ(Stack(), V{"visible"});
+    EXPECT_EQ(ClipboardText(), "hunter2") << "still there for pasting";
+    // Nor at the load, which captures what is on the clipboard.
+    Reallocate();
+    LoadDataFile();
+    EXPECT_EQ(Stack(), V{});
+}
+
+TEST_F(Capture, TheLoadEndsWithACapture) {
+    Put(DataPath(), Header() + Record('c', "from file"));
+    OtherProgramCopies("on clipboard");
+    Reallocate();
+    LoadDataFile();
+    EXPECT_EQ(Stack(), (V{"on clipboard", "from file"}));
+    // A file that is not a data file: no capture.
+    Put(DataPath(), "junk!!");
+    Reallocate();
+    size_t beeps = BeepCount();
+    LoadDataFile();
+    EXPECT_EQ(Stack(), V{});
+    EXPECT_EQ(BeepCount(), beeps + 1);
+}
+
+TEST_F(Capture, CopyItemBackPlacesTheWholeTextAndMovesItUp) {
+    std::string longText = "  a text much longer than its preview of twenty-five";
+    for (const std::string& t : {longText, std::string("c"), std::string("b"), std::string("a")})
+        OtherProgramCopies(t);
+    EXPECT_EQ(Stack(), (V{"a", "b", "c", longText}));
+    CopyItemBack(3);
+    EXPECT_EQ(ClipboardText(), longText);
+    EXPECT_EQ(Stack(), (V{longText, "a", "b", "c"}));
+    CopyItemBack(2);
+    EXPECT_EQ(Stack(), (V{"b", longText, "a", "c"}));
+    OtherProgramCopies("other");
+    CopyItemBack(1);
+    EXPECT_EQ(ClipboardText(), "b");
+    EXPECT_EQ(Stack(), (V{"b", "other", longText, "a", "c"}));
+    CopyItemBack(0);
+    EXPECT_EQ(ClipboardText(), "b");
+    EXPECT_EQ(Stack(), (V{"b", "other", longText, "a", "c"}));
+
+    size_t beeps = BeepCount();
+    CopyItemBack(7); // a free slot
+    EXPECT_EQ(BeepCount(), beeps + 1);
+    EXPECT_EQ(ClipboardText(), "b");
+    win16::FailAllocations(1, 2);
+    CopyItemBack(1);
+    win16::ResetMemoryFaults();
+    EXPECT_EQ(BeepCount(), beeps + 2);
+    EXPECT_EQ(ClipboardText(), "b");
+}
+
+TEST_F(Capture, RemovedItemComesBackAsNew) {
+    for (const char* t : {"c", "b", "a"})
+        OtherProgramCopies(t);
+    ASSERT_TRUE(LockTables());
+    RemoveItem(1);
+    UnlockTables();
+    EXPECT_EQ(Stack(), (V{"a", "c"}));
+    OtherProgramCopies("b");
+    EXPECT_EQ(Stack(), (V{"b", "a", "c"}));
+    EXPECT_EQ(TotalBytes, 3u);
+}
+
+TEST_F(Capture, NestedLockBeepsFourTimesAndStillLocks) {
+    size_t beeps = BeepCount();
+    ASSERT_TRUE(LockTables());
+    EXPECT_TRUE(LockTables());
+    EXPECT_EQ(BeepCount(), beeps + 4);
+    UnlockTables(); // ends the lock for both holders
+    EXPECT_EQ(StackTableAddress, nullptr);
+    EXPECT_EQ(SavedIndexAddress, nullptr);
+    // The platform still counts the second lock of each block.
+    GlobalUnlock(StackTableHandle);
+    GlobalUnlock(SavedIndexHandle);
+}
+
+TEST_F(Capture, AStoredTextThatCannotBeLockedStopsThePush) {
+    OtherProgramCopies("same length 1");
+    ASSERT_TRUE(LockTables());
+    HGLOBAL stuck = StackTableAddress[0].text;
+    UnlockTables();
+    win16::FailLocksOf(stuck);
+    size_t beeps = BeepCount();
+    OtherProgramCopies("same length 2");
+    win16::ResetMemoryFaults();
+    EXPECT_EQ(BeepCount(), beeps + 1);
+    EXPECT_EQ(Stack(), V{"<no text>"}) << "the slot keeps its line but not its text";
+    EXPECT_EQ(ClipboardText(), "same length 2");
+}
+
+} // namespace
