@@ -92,7 +92,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         ValidateRect(hwnd, nullptr);
         return 0;
     case WM_ERASEBKGND:
-        return 0;
+        return EraseBackground(hwnd, static_cast<HDC>(wParam));
     case WM_SETTEXT: {
         LPCSTR text = reinterpret_cast<LPCSTR>(lParam);
         w->text = text ? text : "";
