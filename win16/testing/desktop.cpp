@@ -111,6 +111,7 @@ Desktop::Desktop(const DesktopOptions& o) : driver_(o.width, o.height, o.dpi) {
 }
 
 Desktop::~Desktop() {
+    user::ReleaseClipboardForTests();
     display::Install(nullptr);
     user::SetSessionEndHandler(nullptr);
     if (g_current == this)

@@ -166,6 +166,8 @@ void OnWindowGone(Window* w);
 display::EventSink& TheSink();
 void ApplyForeignClipboard(const display::ClipboardText& content);
 void NotifyViewers();
+// A window destroyed with the clipboard open closes it (its change is kept, unannounced).
+void CloseClipboardOfGoneWindow();
 void DoEndSession();
 
 // DefWindowProc's mouse move loop.
