@@ -232,4 +232,31 @@ TEST(GdiLook, ScreenshotOfTheLook) {
     std::printf("screenshot: %s\n", path.c_str());
 }
 
+TEST(GdiLook, ScreenshotAt192Dpi) {
+    // The same parts on a high-DPI screen: every size doubles, lines stay crisp.
+    win16::gdi::OverrideScreen(192, 1280, 960);
+    win16::Surface sheet;
+    sheet.Resize(560, 300);
+    HDC all = SurfaceDC(sheet, 0, 0, 560, 300);
+    style::Fill(all, RECT{0, 0, 560, 300}, RGB(0, 128, 128));
+    DeleteDC(all);
+    DrawWindow(sheet, 10, 10, 300, 120, kCaption | kSysMenu, 1, "Dialog at 192 DPI", true);
+    HDC dc = SurfaceDC(sheet, 10, 140, 540, 150);
+    style::Fill(dc, RECT{0, 0, 540, 150}, GetSysColor(COLOR_WINDOW));
+    HFONT font = DialogFont();
+    HGDIOBJ old = SelectObject(dc, font);
+    COLORREF white = GetSysColor(COLOR_WINDOW);
+    style::PushButton(dc, RECT{10, 10, 150, 56}, "&OK", style::kDefault | style::kFocus);
+    style::PushButton(dc, RECT{170, 10, 310, 56}, "Cancel", 0);
+    style::CheckBox(dc, RECT{10, 70, 250, 102}, "&Check box", style::Check::On, 0, false, white);
+    style::RadioButton(dc, RECT{10, 106, 250, 138}, "&Radio", true, 0, false, white);
+    style::ScrollBar(dc, RECT{330, 10, 364, 140}, true, 40, 0, 100, false, 0);
+    SelectObject(dc, old);
+    DeleteObject(font);
+    DeleteDC(dc);
+    EXPECT_EQ(GetSystemMetrics(SM_CYCAPTION), 40);
+    ASSERT_TRUE(win16::SavePng(sheet, std::string(ZELBRIM_BINARY_DIR) + "/gdi_look_192.png"));
+    win16::gdi::OverrideScreen(0, 0, 0);
+}
+
 } // namespace
