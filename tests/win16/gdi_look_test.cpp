@@ -215,8 +215,14 @@ TEST(GdiLook, ScreenshotOfTheLook) {
         auto img = win16::DecodeImage(ReadFile(std::string(ZELBRIM_SOURCE_DIR) + "/res/" + name));
         ASSERT_TRUE(img.has_value()) << name;
         HICON icon = win16::CreateIconFromImage(*img);
-        DrawIcon(dc, name[8] == 'i' ? 180 : 230, 305, icon);
+        DrawIcon(dc, name[8] == 'i' ? 232 : 266, 305, icon);
         win16::DestroyIconImage(icon);
+    }
+    // The system's icons, as message boxes show them.
+    int ix = 60;
+    for (LPCSTR id : {IDI_HAND, IDI_QUESTION, IDI_EXCLAMATION, IDI_ASTERISK, IDI_APPLICATION}) {
+        EXPECT_TRUE(DrawIcon(dc, ix, 305, LoadIcon(0, id)));
+        ix += 34;
     }
     DeleteDC(dc);
 
