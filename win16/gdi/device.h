@@ -63,7 +63,8 @@ enum class DCKind : uint8_t { Info, Memory, Window, Client, Paint };
 
 struct DC {
     DCKind kind = DCKind::Info;
-    Surface* surface = nullptr; // null: measuring only
+    Surface* surface = nullptr;              // null: measuring only
+    int surfaceWidth = 0, surfaceHeight = 0; // the surface's size when the DC was made
     HWND hwnd = 0;
     int baseX = 0, baseY = 0; // surface position of the window or client origin
     Region baseClip;          // what clip selection cannot extend beyond

@@ -2,6 +2,7 @@
 #include "display/driver.h"
 #include "gdi/device.h"
 #include "gdi/font.h"
+#include "user/window_internal.h"
 
 #include <algorithm>
 #include <cstring>
@@ -221,6 +222,8 @@ HDC CreateSurfaceDC(Surface* surface, DCKind kind, HWND hwnd, int originX, int o
     dc->baseX = originX;
     dc->baseY = originY;
     dc->baseClip = clip;
+    dc->surfaceWidth = surface ? surface->width : 0;
+    dc->surfaceHeight = surface ? surface->height : 0;
     if (surface)
         dc->baseClip = IntersectRegion(clip, IRect{0, 0, surface->width, surface->height});
     return NewDC(std::move(dc));
@@ -231,7 +234,16 @@ DC* LookupDC(HDC hdc) {
     if (!e)
         return nullptr;
     auto* p = std::get_if<std::unique_ptr<DC>>(&e->object);
-    return p ? p->get() : nullptr;
+    if (!p)
+        return nullptr;
+    DC* dc = p->get();
+    // A window's surface goes with the window and is reallocated when it is resized: a
+    // DC kept past either draws nothing rather than into freed or foreign pixels.
+    if (dc->hwnd && dc->surface &&
+        (user::WindowSurface(dc->hwnd) != dc->surface || dc->surface->width != dc->surfaceWidth ||
+         dc->surface->height != dc->surfaceHeight))
+        dc->surface = nullptr;
+    return dc;
 }
 
 bool LookupBrush(HBRUSH h, Brush& out) {
@@ -518,6 +530,8 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
         old = dc->state.bitmap;
         dc->state.bitmap = object;
         dc->surface = &bm->surface;
+        dc->surfaceWidth = bm->surface.width;
+        dc->surfaceHeight = bm->surface.height;
         dc->baseClip = {IRect{0, 0, bm->surface.width, bm->surface.height}};
         dc->state.clip = dc->baseClip;
     }
