@@ -135,6 +135,7 @@ struct State {
     ClipboardState clip;
     bool actingAsOtherProgram = false;
     bool refuseTimers = false;
+    bool instanceClaimed = false;
     void (*sessionEnd)() = nullptr;
     std::map<std::string, UINT> windowMessages;
 };
