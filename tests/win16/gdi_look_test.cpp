@@ -218,6 +218,17 @@ TEST(GdiLook, ScreenshotOfTheLook) {
         DrawIcon(dc, name[8] == 'i' ? 232 : 266, 305, icon);
         win16::DestroyIconImage(icon);
     }
+    // A pop-up menu.
+    SelectObject(dc, GetStockObject(SYSTEM_FONT));
+    style::PopupMenuFrame(dc, RECT{150, 170, 290, 222});
+    int mh = GetSystemMetrics(SM_CYMENU);
+    style::MenuItem(dc, RECT{151, 171, 289, static_cast<int16_t>(171 + mh)}, "&Copy\tCtrl+C", true,
+                    false, true, style::CheckMarkWidth());
+    style::MenuSeparator(
+        dc, RECT{151, static_cast<int16_t>(171 + mh), 289, static_cast<int16_t>(171 + mh + 8)});
+    style::MenuItem(
+        dc, RECT{151, static_cast<int16_t>(179 + mh), 289, static_cast<int16_t>(179 + 2 * mh)},
+        "&Paste", false, true, false, style::CheckMarkWidth());
     // The system's icons, as message boxes show them.
     int ix = 60;
     for (LPCSTR id : {IDI_HAND, IDI_QUESTION, IDI_EXCLAMATION, IDI_ASTERISK, IDI_APPLICATION}) {
