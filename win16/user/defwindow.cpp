@@ -88,9 +88,14 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (IsShown(hwnd))
             PaintWindowFrame(hwnd);
         return TRUE;
-    case WM_PAINT:
-        ValidateRect(hwnd, nullptr);
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        if (BeginPaint(hwnd, &ps))
+            EndPaint(hwnd, &ps);
+        else
+            ValidateRect(hwnd, nullptr);
         return 0;
+    }
     case WM_ERASEBKGND:
         return EraseBackground(hwnd, static_cast<HDC>(wParam));
     case WM_SETTEXT: {
