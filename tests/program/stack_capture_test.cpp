@@ -4,8 +4,7 @@
 
 #include "app/popup.h"
 #include "kernel/memory_faults.h"
-#include "user/state.h"
-#include "user/window_internal.h"
+#include "testing/desktop.h"
 
 namespace {
 
@@ -46,12 +45,9 @@ class Capture : public ProgramFiles {
         ProgramFiles::TearDown();
     }
 
-    // Another program copies a text; the notice reaches the viewer at once.
-    static void OtherProgramCopies(const std::string& text, bool secret = false) {
-        win16::display::ClipboardText t;
-        t.text = text;
-        t.secret = secret;
-        win16::user::ApplyForeignClipboard(t);
+    // Another program copies a text; its notice is dispatched before this returns.
+    void OtherProgramCopies(const std::string& text, bool secret = false) {
+        desk.SetClipboard(text, secret);
     }
     // The clipboard emptied: a change with no text at all.
     static void ClipboardEmptied() {
@@ -59,20 +55,9 @@ class Capture : public ProgramFiles {
         EmptyClipboard();
         CloseClipboard();
     }
-    static std::string ClipboardText() {
-        std::string text;
-        if (!OpenClipboard(0))
-            return "<busy>";
-        if (HGLOBAL h = GetClipboardData(CF_TEXT)) {
-            text = static_cast<const char*>(GlobalLock(h));
-            GlobalUnlock(h);
-        } else {
-            text = "<none>";
-        }
-        CloseClipboard();
-        return text;
-    }
-    static size_t BeepCount() { return win16::user::Beeps().size(); }
+    size_t BeepCount() { return desk.Beeps().size(); }
+
+    win16::testing::Desktop desk;
 };
 
 TEST_F(Capture, ClipboardTextsGoOnTheStack) {
@@ -82,7 +67,7 @@ TEST_F(Capture, ClipboardTextsGoOnTheStack) {
     OtherProgramCopies("first");
     EXPECT_EQ(Stack(), (V{"first", "second"}));
     EXPECT_EQ(TotalBytes, 11u);
-    EXPECT_EQ(ClipboardText(), "first") << "the text stays on the clipboard";
+    EXPECT_EQ(desk.Clipboard(), "first") << "the text stays on the clipboard";
 }
 
 TEST_F(Capture, SizeLimitEmptyAndMissingText) {
@@ -101,7 +86,7 @@ TEST_F(Capture, SecretTextsAreNotKept) {
     OtherProgramCopies("visible");
     OtherProgramCopies("hunter2", true);
     EXPECT_EQ(Stack(), V{"visible"});
-    EXPECT_EQ(ClipboardText(), "hunter2") << "still there for pasting";
+    EXPECT_EQ(desk.Clipboard(), "hunter2") << "still there for pasting";
     // Nor at the load, which captures what is on the clipboard.
     Reallocate();
     LoadDataFile();
@@ -129,27 +114,33 @@ TEST_F(Capture, CopyItemBackPlacesTheWholeTextAndMovesItUp) {
         OtherProgramCopies(t);
     EXPECT_EQ(Stack(), (V{"a", "b", "c", longText}));
     CopyItemBack(3);
-    EXPECT_EQ(ClipboardText(), longText);
+    EXPECT_EQ(desk.Clipboard(), longText);
     EXPECT_EQ(Stack(), (V{longText, "a", "b", "c"}));
     CopyItemBack(2);
     EXPECT_EQ(Stack(), (V{"b", longText, "a", "c"}));
     OtherProgramCopies("other");
     CopyItemBack(1);
-    EXPECT_EQ(ClipboardText(), "b");
+    EXPECT_EQ(desk.Clipboard(), "b");
     EXPECT_EQ(Stack(), (V{"b", "other", longText, "a", "c"}));
     CopyItemBack(0);
-    EXPECT_EQ(ClipboardText(), "b");
+    EXPECT_EQ(desk.Clipboard(), "b");
     EXPECT_EQ(Stack(), (V{"b", "other", longText, "a", "c"}));
 
     size_t beeps = BeepCount();
     CopyItemBack(7); // a free slot
     EXPECT_EQ(BeepCount(), beeps + 1);
-    EXPECT_EQ(ClipboardText(), "b");
+    EXPECT_EQ(desk.Clipboard(), "b");
     win16::FailAllocations(1, 2);
     CopyItemBack(1);
     win16::ResetMemoryFaults();
     EXPECT_EQ(BeepCount(), beeps + 2);
-    EXPECT_EQ(ClipboardText(), "b");
+    EXPECT_EQ(desk.Clipboard(), "b");
+
+    desk.HoldClipboard(true); // busy: the copy is discarded
+    CopyItemBack(2);
+    desk.HoldClipboard(false);
+    EXPECT_EQ(desk.Clipboard(), "b");
+    EXPECT_EQ(Stack(), (V{"b", "other", longText, "a", "c"}));
 }
 
 TEST_F(Capture, RemovedItemComesBackAsNew) {
@@ -188,7 +179,31 @@ TEST_F(Capture, AStoredTextThatCannotBeLockedStopsThePush) {
     win16::ResetMemoryFaults();
     EXPECT_EQ(BeepCount(), beeps + 1);
     EXPECT_EQ(Stack(), V{"<no text>"}) << "the slot keeps its line but not its text";
-    EXPECT_EQ(ClipboardText(), "same length 2");
+    EXPECT_EQ(desk.Clipboard(), "same length 2");
+}
+
+TEST_F(Capture, TablesThatCannotBeLockedChangeNothing) {
+    OtherProgramCopies("kept");
+    size_t blocks = win16::LiveBlockCount();
+    win16::FailLocksOf(StackTableHandle);
+    OtherProgramCopies("not taken");
+    EXPECT_FALSE(LockTables());
+    size_t beeps = BeepCount();
+    FreeTables(); // one beep, and nothing is released
+    EXPECT_EQ(BeepCount(), beeps + 1);
+    EXPECT_NE(StackTableHandle, 0);
+    win16::ResetMemoryFaults();
+    EXPECT_EQ(Stack(), V{"kept"});
+    EXPECT_EQ(win16::LiveBlockCount(), blocks) << "the capture's copy was released";
+
+    win16::FailLocksOf(SavedIndexHandle);
+    beeps = BeepCount();
+    EXPECT_FALSE(LockTables());
+    EXPECT_EQ(StackTableAddress, nullptr) << "the stack table is unlocked again";
+    win16::ResetMemoryFaults();
+    EXPECT_TRUE(LockTables());
+    UnlockTables();
+    EXPECT_EQ(BeepCount(), beeps) << "a saved index that cannot be locked fails silently";
 }
 
 } // namespace

@@ -152,8 +152,9 @@ TEST_F(UserMessages, DestroyedAndWrongHandlesFailSoftly) {
     for (HWND bogus : {HWND(0), HWND(1), HWND(0x1234), HWND(0xFFFF)}) {
         EXPECT_FALSE(IsWindow(bogus));
         EXPECT_FALSE(SetTimer(bogus, 1, 10, nullptr));
-        if (bogus)
+        if (bogus) {
             EXPECT_FALSE(OpenClipboard(bogus));
+        }
     }
 }
 

@@ -34,6 +34,10 @@ FrameLayout LayoutFrame(DWORD style, DWORD exStyle, bool hasMenu, int width, int
 // inactive colours as the window's state says.
 void PaintWindowFrame(HWND hwnd);
 
+// WM_ERASEBKGND of DefWindowProc: fills the client area with the class brush (a brush
+// or the COLOR_x + 1 form); with hdc 0 it takes the window's DC. 1 when it erased.
+LRESULT EraseBackground(HWND hwnd, HDC hdc);
+
 // HTCAPTION, HTSYSMENU, HTCLIENT, HTBORDER or HTNOWHERE for a point in screen coordinates.
 LRESULT FrameHitTest(HWND hwnd, POINT screen);
 

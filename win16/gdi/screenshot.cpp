@@ -50,3 +50,70 @@ bool SavePng(const Surface& surface, const std::string& path) {
 }
 
 } // namespace win16
+
+#include "gdi/device.h"
+#include "user/window_internal.h"
+
+#include <windows.h>
+
+#include <algorithm>
+
+namespace win16 {
+
+bool CaptureWindow(HWND hwnd, Surface& out) {
+    Surface* s = user::WindowSurface(hwnd);
+    RECT r;
+    if (!s || !user::WindowRectInSurface(hwnd, &r))
+        return false;
+    int w = r.right - r.left, h = r.bottom - r.top;
+    out.Resize(w, h);
+    for (int y = 0; y < h; ++y) {
+        int sy = r.top + y;
+        if (sy < 0 || sy >= s->height)
+            continue;
+        for (int x = 0; x < w; ++x) {
+            int sx = r.left + x;
+            if (sx >= 0 && sx < s->width)
+                out.Row(y)[x] = s->Row(sy)[sx];
+        }
+    }
+    return true;
+}
+
+Surface CaptureScreen() {
+    Surface screen;
+    screen.Resize(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    std::fill(screen.pixels.begin(), screen.pixels.end(),
+              gdi::ToPixel(GetSysColor(COLOR_BACKGROUND)));
+    std::vector<HWND> order;
+    for (HWND h = GetTopWindow(0); h; h = GetWindow(h, GW_HWNDNEXT))
+        order.push_back(h);
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        Surface* s = user::WindowSurface(*it);
+        RECT r;
+        if (!s || !IsWindowVisible(*it) || !user::WindowRectOnScreen(*it, &r))
+            continue;
+        for (int y = 0; y < s->height; ++y) {
+            int sy = r.top + y;
+            if (sy < 0 || sy >= screen.height)
+                continue;
+            for (int x = 0; x < s->width; ++x) {
+                int sx = r.left + x;
+                if (sx >= 0 && sx < screen.width)
+                    screen.Row(sy)[sx] = s->Row(y)[x];
+            }
+        }
+    }
+    return screen;
+}
+
+bool SaveWindowPng(HWND hwnd, const std::string& path) {
+    Surface s;
+    return CaptureWindow(hwnd, s) && SavePng(s, path);
+}
+
+bool SaveScreenPng(const std::string& path) {
+    return SavePng(CaptureScreen(), path);
+}
+
+} // namespace win16

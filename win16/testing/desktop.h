@@ -142,7 +142,9 @@ class Desktop {
     void Advance(DWORD ms);
 
     // ---- Mouse and keyboard -------------------------------------------------------
-    // Modifiers are pressed (as key events) before and released after the action.
+    // Modifiers are pressed (as key events) before and released after the action. Two
+    // separate clicks (Click, Press, Drag) never make a double click: when needed the
+    // clock moves on past the double-click time first.
     void Click(int x, int y, Mods mods = {}, Button b = Button::Left);
     void DoubleClick(int x, int y, Mods mods = {}, Button b = Button::Left);
     void Press(int x, int y, Button b = Button::Left);
@@ -223,6 +225,7 @@ class Desktop {
     void OnIdle(std::optional<DWORD> deadline, bool blocking);
     void Act(std::function<void()> event); // queue, then pump when outside a run
     void AfterAction();
+    void SpaceClicks();
     void PressMods(Mods m);
     void ReleaseMods(Mods m);
     POINT ClientToScreenPoint(HWND hwnd, int x, int y);

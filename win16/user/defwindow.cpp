@@ -88,11 +88,16 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (IsShown(hwnd))
             PaintWindowFrame(hwnd);
         return TRUE;
-    case WM_PAINT:
-        ValidateRect(hwnd, nullptr);
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        if (BeginPaint(hwnd, &ps))
+            EndPaint(hwnd, &ps);
+        else
+            ValidateRect(hwnd, nullptr);
         return 0;
+    }
     case WM_ERASEBKGND:
-        return 0;
+        return EraseBackground(hwnd, static_cast<HDC>(wParam));
     case WM_SETTEXT: {
         LPCSTR text = reinterpret_cast<LPCSTR>(lParam);
         w->text = text ? text : "";

@@ -117,6 +117,9 @@ void RefuseTimers(bool refuse);
 // of the program run by the test desktop).
 void SetActingAsOtherProgram(bool on);
 
+// Frees the clipboard's blocks (the test desktop, when it goes away).
+void ReleaseClipboardForTests();
+
 // Reset every user-layer table (the test desktop starts from nothing).
 void ResetForTests();
 
