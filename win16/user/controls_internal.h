@@ -121,4 +121,7 @@ const std::vector<MessageBoxInfo>& OpenMessageBoxes();
 // Every box shown since the start (without a screen a box is only noted here and takes
 // its default button).
 std::vector<MessageBoxInfo>& Shown();
+// On the test desktop boxes stay open (to be read and answered) only when a test asks.
+bool& BoxesStayOpen();
+bool IsHeadless();
 } // namespace win16::ctl

@@ -1,6 +1,7 @@
 // MessageBox: a small modal dialog with an icon, the wrapped text and OK / Cancel (and
 // the other button sets), in the system font as on Windows 3.1.
 #include "display/driver.h"
+#include "display/headless/headless.h"
 #include "user/controls_internal.h"
 #include "win16/resources.h"
 
@@ -99,6 +100,15 @@ BOOL CALLBACK BoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 } // namespace
+
+bool& BoxesStayOpen() {
+    static bool stay = false;
+    return stay;
+}
+
+bool IsHeadless() {
+    return dynamic_cast<display::headless::HeadlessDriver*>(&display::Current()) != nullptr;
+}
 
 const std::vector<MessageBoxInfo>& OpenMessageBoxes() {
     return Boxes();
@@ -202,8 +212,9 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
         if (b.id == IDCANCEL)
             params.hasCancel = true;
 
-    if (!win16::display::Installed()) {
-        // No screen, so nobody can answer: the box is noted and takes its default button.
+    if (!win16::display::Installed() || (IsHeadless() && !BoxesStayOpen())) {
+        // Nobody is there to answer (no screen, or a test desktop that does not look at
+        // boxes): the box is noted and takes its default button.
         Shown().push_back(MessageBoxInfo{0, owner, title, body, style});
         return buttons[static_cast<size_t>(defIndex)].id;
     }
