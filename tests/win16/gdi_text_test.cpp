@@ -4,10 +4,12 @@
 #include "gdi/device.h"
 #include "gdi/font.h"
 #include "kernel/charset.h"
+#include "testing/desktop.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -64,46 +66,57 @@ class GdiText : public ::testing::Test {
     void TearDown() override { OverrideScreen(0, 0, 0); }
 };
 
-// The popup font at 96 and 192 DPI: 8 points given as a character height.
-TEST_F(GdiText, PopupFontMetricTable) {
-    struct Row {
-        int dpi;
-        int16_t height, ascent, descent, internalLeading;
-    } rows[] = {{96, 13, 10, 3, 2}, {192, 24, 19, 5, 3}};
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.dpi);
-        OverrideScreen(row.dpi, 640, 480);
-        HDC ic = CreateIC("DISPLAY", nullptr, nullptr, nullptr);
-        ASSERT_NE(ic, 0);
-        int logPixelsY = GetDeviceCaps(ic, LOGPIXELSY);
-        EXPECT_EQ(logPixelsY, row.dpi);
-        LOGFONT lf = PopupFont(MulDiv(-8, logPixelsY, 72));
-        HFONT font = CreateFontIndirect(&lf);
-        ASSERT_NE(font, 0);
-        HFONT old = SelectObject(ic, font);
-        TEXTMETRIC tm{};
-        ASSERT_TRUE(GetTextMetrics(ic, &tm));
-        EXPECT_EQ(tm.tmHeight, row.height);
-        EXPECT_EQ(tm.tmAscent, row.ascent);
-        EXPECT_EQ(tm.tmDescent, row.descent);
-        EXPECT_EQ(tm.tmHeight, tm.tmAscent + tm.tmDescent);
-        EXPECT_EQ(tm.tmInternalLeading, row.internalLeading);
-        EXPECT_EQ(tm.tmInternalLeading, tm.tmHeight - (-lf.lfHeight));
-        EXPECT_GT(tm.tmAveCharWidth, 0);
-        EXPECT_GE(tm.tmMaxCharWidth, tm.tmAveCharWidth);
-        EXPECT_EQ(tm.tmWeight, 400);
-        EXPECT_EQ(tm.tmPitchAndFamily & 0xF0, FF_SWISS);
-        EXPECT_TRUE(tm.tmPitchAndFamily & TMPF_FIXED_PITCH); // variable pitch
-        std::printf(
-            "dpi %d: lfHeight %d tmHeight %d ascent %d descent %d intLeading %d extLeading %d "
-            "aveChar %d maxChar %d\n",
-            row.dpi, lf.lfHeight, tm.tmHeight, tm.tmAscent, tm.tmDescent, tm.tmInternalLeading,
-            tm.tmExternalLeading, tm.tmAveCharWidth, tm.tmMaxCharWidth);
-        SelectObject(ic, old);
-        EXPECT_TRUE(DeleteObject(font));
-        EXPECT_TRUE(DeleteDC(ic));
-    }
+// The popup font at 96 and 192 DPI on the headless desktop: 8 points given as a
+// character height, measured through the information context as the popup does.
+struct MetricRow {
+    int dpi;
+    int16_t height, ascent, descent, internalLeading;
+};
+class PopupFontMetrics : public ::testing::TestWithParam<MetricRow> {};
+
+TEST_P(PopupFontMetrics, Table) {
+    const MetricRow row = GetParam();
+    win16::testing::DesktopOptions options;
+    options.dpi = row.dpi;
+    options.width = 640 * row.dpi / 96;
+    options.height = 480 * row.dpi / 96;
+    win16::testing::Desktop desk(options);
+    HDC ic = CreateIC("DISPLAY", nullptr, nullptr, nullptr);
+    ASSERT_NE(ic, 0);
+    int logPixelsY = GetDeviceCaps(ic, LOGPIXELSY);
+    EXPECT_EQ(logPixelsY, row.dpi);
+    EXPECT_EQ(GetDeviceCaps(ic, HORZRES), options.width);
+    EXPECT_EQ(GetSystemMetrics(SM_CXDLGFRAME), 4 * row.dpi / 96);
+    LOGFONT lf = PopupFont(MulDiv(-8, logPixelsY, 72));
+    HFONT font = CreateFontIndirect(&lf);
+    ASSERT_NE(font, 0);
+    HFONT old = SelectObject(ic, font);
+    TEXTMETRIC tm{};
+    ASSERT_TRUE(GetTextMetrics(ic, &tm));
+    EXPECT_EQ(tm.tmHeight, row.height);
+    EXPECT_EQ(tm.tmAscent, row.ascent);
+    EXPECT_EQ(tm.tmDescent, row.descent);
+    EXPECT_EQ(tm.tmHeight, tm.tmAscent + tm.tmDescent);
+    EXPECT_EQ(tm.tmInternalLeading, row.internalLeading);
+    EXPECT_EQ(tm.tmInternalLeading, tm.tmHeight - (-lf.lfHeight));
+    EXPECT_GT(tm.tmAveCharWidth, 0);
+    EXPECT_GE(tm.tmMaxCharWidth, tm.tmAveCharWidth);
+    EXPECT_EQ(tm.tmWeight, 400);
+    EXPECT_EQ(tm.tmPitchAndFamily & 0xF0, FF_SWISS);
+    EXPECT_TRUE(tm.tmPitchAndFamily & TMPF_FIXED_PITCH); // variable pitch
+    std::printf("dpi %d: lfHeight %d tmHeight %d ascent %d descent %d intLeading %d extLeading %d "
+                "aveChar %d maxChar %d\n",
+                row.dpi, lf.lfHeight, tm.tmHeight, tm.tmAscent, tm.tmDescent, tm.tmInternalLeading,
+                tm.tmExternalLeading, tm.tmAveCharWidth, tm.tmMaxCharWidth);
+    SelectObject(ic, old);
+    EXPECT_TRUE(DeleteObject(font));
+    EXPECT_TRUE(DeleteDC(ic));
 }
+
+INSTANTIATE_TEST_SUITE_P(Gdi, PopupFontMetrics,
+                         ::testing::Values(MetricRow{96, 13, 10, 3, 2},
+                                           MetricRow{192, 24, 19, 5, 3}),
+                         [](const auto& info) { return "Dpi" + std::to_string(info.param.dpi); });
 
 TEST_F(GdiText, LogFontHeightsWeightsAndFaces) {
     HDC ic = CreateIC("DISPLAY", nullptr, nullptr, nullptr);

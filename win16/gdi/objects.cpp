@@ -10,11 +10,6 @@
 #include <strings.h>
 #include <variant>
 
-namespace win16::display {
-// Linked weakly: gdi also works (at 96 DPI, 640 x 480) where no driver is built in.
-__attribute__((weak)) Driver& Current();
-} // namespace win16::display
-
 namespace win16::gdi {
 namespace {
 
@@ -186,26 +181,18 @@ Region IntersectRegion(const Region& region, const IRect& with) {
 int ScreenDpi() {
     if (g_overrideDpi)
         return g_overrideDpi;
-    if (&display::Current) {
-        int dpi = display::Current().Dpi();
-        if (dpi > 0)
-            return dpi;
-    }
-    return 96;
+    int dpi = display::Current().Dpi();
+    return dpi > 0 ? dpi : 96;
 }
 int ScreenWidth() {
     if (g_overrideDpi)
         return g_overrideWidth;
-    if (&display::Current)
-        return display::Current().ScreenWidth();
-    return 640;
+    return display::Current().ScreenWidth();
 }
 int ScreenHeight() {
     if (g_overrideDpi)
         return g_overrideHeight;
-    if (&display::Current)
-        return display::Current().ScreenHeight();
-    return 480;
+    return display::Current().ScreenHeight();
 }
 void OverrideScreen(int dpi, int width, int height) {
     g_overrideDpi = dpi;
@@ -312,8 +299,10 @@ HDC CreateCompatibleDC(HDC) {
         return 0;
     Bitmap* b = LookupBitmap(bm);
     HDC h = CreateSurfaceDC(&b->surface, DCKind::Memory, 0, 0, 0, {IRect{0, 0, 1, 1}});
-    if (DC* dc = LookupDC(h))
+    if (DC* dc = LookupDC(h)) {
         dc->state.bitmap = bm;
+        dc->defaultBitmap = bm;
+    }
     return h;
 }
 
@@ -329,9 +318,12 @@ BOOL DeleteDC(HDC hdc) {
     DC* dc = LookupDC(hdc);
     if (!dc)
         return FALSE;
-    HBITMAP own = dc->kind == DCKind::Memory ? dc->state.bitmap : 0;
+    // The 1 x 1 bitmap a memory DC starts with goes with it; bitmaps the program
+    // selected are the program's to delete.
+    HBITMAP own = dc->defaultBitmap;
     table().entries.erase(hdc);
-    (void)own; // a selected bitmap belongs to the program, which deletes it
+    if (own)
+        table().entries.erase(own);
     return TRUE;
 }
 
