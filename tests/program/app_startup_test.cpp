@@ -5,6 +5,7 @@
 #include "app/geometry.h"
 #include "app/popup.h"
 #include "desktop/focus.h"
+#include "kernel/memory_faults.h"
 
 using win16::testing::Desktop;
 
@@ -107,5 +108,34 @@ TEST_F(AppSession, ViewerChainIsServedAndRelinked) {
             EXPECT_EQ(ours.DrawCount(), 1);
             EXPECT_EQ(StackTexts().at(0), "after");
         });
+    EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
+}
+
+TEST_F(AppSession, NoMemoryForTheTablesEndsTheProgramBeforeItJoinsAnything) {
+    Desktop& desk = Start();
+    win16::FailAllocations(1, 1000);
+    auto r = desk.Run(WinMain);
+    win16::ResetMemoryFaults();
+    EXPECT_TRUE(r.returned);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(GetClipboardViewer(), 0);
+    EXPECT_EQ(TimerState, 0);
+    EXPECT_FALSE(desk.Beeps().empty());
+    EXPECT_FALSE(HomeFileExists("Zelbrim.dat"));
+}
+
+TEST_F(AppSession, ARefusedTimerLeavesTheProgramRunningWithoutChecks) {
+    Desktop& desk = Start();
+    desk.RefuseTimers(true);
+    desk.Then([&] {
+            EXPECT_EQ(TimerState, 0);
+            ShowWindow(Popup, SW_HIDE);
+        })
+        .ThenAdvance(30000)
+        .Then([&] {
+            EXPECT_FALSE(IsWindowVisible(Popup));
+            desk.SetClipboard("still captured");
+        })
+        .Then([&] { EXPECT_EQ(StackTexts().at(0), "still captured"); });
     EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
 }

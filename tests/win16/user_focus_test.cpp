@@ -266,8 +266,10 @@ TEST_F(UserFocus, OtherProgramsWindowsThroughTheirProxies) {
 TEST_F(UserFocus, CommandsFromOtherProgramsAreMarked) {
     HWND popup = probe::Make(0, 0, 20, 20);
     std::vector<std::pair<WPARAM, BOOL>> seen;
+    std::vector<LONG> extra;
     probe::Handlers()[{popup, WM_COMMAND}] = [&](HWND, WPARAM wp, LPARAM, LRESULT*) {
         seen.push_back({wp, InSendMessageFromOtherProgram()});
+        extra.push_back(GetMessageExtraInfo());
         return true;
     };
     SendMessage(popup, WM_COMMAND, 3, 0);
@@ -275,6 +277,8 @@ TEST_F(UserFocus, CommandsFromOtherProgramsAreMarked) {
     desk.PostFromOther("Probe", WM_COMMAND, 432, 0x12345678);
     std::vector<std::pair<WPARAM, BOOL>> want = {{3, FALSE}, {1, FALSE}, {432, TRUE}};
     EXPECT_EQ(seen, want);
+    EXPECT_EQ(extra[1], 0);
+    EXPECT_EQ(extra[2], MSGEXTRA_OTHER_PROGRAM);
 }
 
 // A tiny program: a second copy finds the first and posts it a command.

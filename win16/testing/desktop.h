@@ -36,6 +36,20 @@
 //
 // Coordinates are screen pixels unless said otherwise; the screen is 640 x 480 unless the
 // options say otherwise.
+//
+// Reading the program's state: call the Win16 API directly (GetWindowRect,
+// GetWindowLong(GWL_STYLE), IsWindowVisible, GetActiveWindow, GetFocus,
+// GetLastActivePopup, FindWindow, OpenClipboard/GetClipboardData ...); it is the same
+// process. Desktop::Clipboard() is what other programs would read.
+//
+// Other parts of the desktop live beside this header: message boxes and dialogs (reading
+// and answering them) in win16/testing/desktop_dialogs.h, screenshots with the drawing
+// layer; memory faults in win16/kernel/memory_faults.h, SHELL.DLL faults in
+// win16/kernel/modules.h.
+//
+// Events reach the program one at a time, each when its loop next waits; a step that
+// queues several (a drag: press, moves, release) sees them all handled before the next
+// step runs. The program's own HWNDs for other programs' windows come from WindowOf().
 #pragma once
 
 #include "display/headless/headless.h"
