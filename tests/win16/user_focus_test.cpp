@@ -369,3 +369,26 @@ TEST_F(UserFocus, CursorsAndBeeps) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(UserFocus, SystemMenuMoveGoesByTheArrowKeys) {
+    HWND w = probe::Make(100, 100, 60, 30, WS_POPUP | WS_BORDER | WS_SYSMENU | WS_VISIBLE);
+    for (UINT finish : {UINT(VK_RETURN), UINT(VK_ESCAPE)}) {
+        SCOPED_TRACE(finish);
+        RECT before, after;
+        GetWindowRect(w, &before);
+        desk.Then([&] { desk.Key(VK_RIGHT); }).Then([&] { desk.Key(VK_DOWN); }).Then([&] {
+            desk.Key(finish);
+        });
+        PostMessage(w, WM_SYSCOMMAND, SC_MOVE, 0);
+        EXPECT_TRUE(desk.RunLoop().scriptEnded);
+        GetWindowRect(w, &after);
+        int moved = finish == VK_RETURN ? 8 : 0;
+        EXPECT_EQ(after.left, before.left + moved);
+        EXPECT_EQ(after.top, before.top + moved);
+        EXPECT_EQ(GetCapture(), 0);
+    }
+}
+
+} // namespace
