@@ -346,4 +346,25 @@ TEST(GdiDraw, ImagesDecodeAndDraw) {
     EXPECT_FALSE(DrawIcon(c.dc, 2, 2, icon));
 }
 
+TEST(GdiDraw, MemoryDCsAndBitBlt) {
+    HDC mem = CreateCompatibleDC(0);
+    ASSERT_NE(mem, 0);
+    HBITMAP bm = CreateCompatibleBitmap(mem, 8, 8);
+    ASSERT_NE(bm, 0);
+    HGDIOBJ old = SelectObject(mem, bm);
+    EXPECT_NE(old, 0);              // the DC's own first bitmap
+    EXPECT_FALSE(DeleteObject(bm)); // selected: kept
+    RECT r{0, 0, 8, 8};
+    FillRect(mem, &r, static_cast<HBRUSH>(COLOR_HIGHLIGHT + 1));
+    Canvas c(20, 20, RGB(255, 255, 255));
+    EXPECT_TRUE(BitBlt(c.dc, 4, 4, 8, 8, mem, 0, 0, SRCCOPY));
+    EXPECT_EQ(c.At(4, 4), GetSysColor(COLOR_HIGHLIGHT));
+    EXPECT_EQ(c.At(11, 11), GetSysColor(COLOR_HIGHLIGHT));
+    EXPECT_EQ(c.At(12, 12), RGB(255, 255, 255));
+    SelectObject(mem, old);
+    EXPECT_TRUE(DeleteObject(bm));
+    EXPECT_TRUE(DeleteDC(mem));
+    EXPECT_FALSE(DeleteObject(old)); // went with the DC
+}
+
 } // namespace

@@ -215,8 +215,25 @@ TEST(GdiLook, ScreenshotOfTheLook) {
         auto img = win16::DecodeImage(ReadFile(std::string(ZELBRIM_SOURCE_DIR) + "/res/" + name));
         ASSERT_TRUE(img.has_value()) << name;
         HICON icon = win16::CreateIconFromImage(*img);
-        DrawIcon(dc, name[8] == 'i' ? 180 : 230, 305, icon);
+        DrawIcon(dc, name[8] == 'i' ? 232 : 266, 305, icon);
         win16::DestroyIconImage(icon);
+    }
+    // A pop-up menu.
+    SelectObject(dc, GetStockObject(SYSTEM_FONT));
+    style::PopupMenuFrame(dc, RECT{150, 170, 290, 222});
+    int mh = GetSystemMetrics(SM_CYMENU);
+    style::MenuItem(dc, RECT{151, 171, 289, static_cast<int16_t>(171 + mh)}, "&Copy\tCtrl+C", true,
+                    false, true, style::CheckMarkWidth());
+    style::MenuSeparator(
+        dc, RECT{151, static_cast<int16_t>(171 + mh), 289, static_cast<int16_t>(171 + mh + 8)});
+    style::MenuItem(
+        dc, RECT{151, static_cast<int16_t>(179 + mh), 289, static_cast<int16_t>(179 + 2 * mh)},
+        "&Paste", false, true, false, style::CheckMarkWidth());
+    // The system's icons, as message boxes show them.
+    int ix = 60;
+    for (LPCSTR id : {IDI_HAND, IDI_QUESTION, IDI_EXCLAMATION, IDI_ASTERISK, IDI_APPLICATION}) {
+        EXPECT_TRUE(DrawIcon(dc, ix, 305, LoadIcon(0, id)));
+        ix += 34;
     }
     DeleteDC(dc);
 
@@ -230,6 +247,33 @@ TEST(GdiLook, ScreenshotOfTheLook) {
     ASSERT_TRUE(win16::SavePng(Zoom(sheet, 0, 0, 160, 50, 4),
                                std::string(ZELBRIM_BINARY_DIR) + "/gdi_look_caption.png"));
     std::printf("screenshot: %s\n", path.c_str());
+}
+
+TEST(GdiLook, ScreenshotAt192Dpi) {
+    // The same parts on a high-DPI screen: every size doubles, lines stay crisp.
+    win16::gdi::OverrideScreen(192, 1280, 960);
+    win16::Surface sheet;
+    sheet.Resize(560, 300);
+    HDC all = SurfaceDC(sheet, 0, 0, 560, 300);
+    style::Fill(all, RECT{0, 0, 560, 300}, RGB(0, 128, 128));
+    DeleteDC(all);
+    DrawWindow(sheet, 10, 10, 300, 120, kCaption | kSysMenu, 1, "Dialog at 192 DPI", true);
+    HDC dc = SurfaceDC(sheet, 10, 140, 540, 150);
+    style::Fill(dc, RECT{0, 0, 540, 150}, GetSysColor(COLOR_WINDOW));
+    HFONT font = DialogFont();
+    HGDIOBJ old = SelectObject(dc, font);
+    COLORREF white = GetSysColor(COLOR_WINDOW);
+    style::PushButton(dc, RECT{10, 10, 150, 56}, "&OK", style::kDefault | style::kFocus);
+    style::PushButton(dc, RECT{170, 10, 310, 56}, "Cancel", 0);
+    style::CheckBox(dc, RECT{10, 70, 250, 102}, "&Check box", style::Check::On, 0, false, white);
+    style::RadioButton(dc, RECT{10, 106, 250, 138}, "&Radio", true, 0, false, white);
+    style::ScrollBar(dc, RECT{330, 10, 364, 140}, true, 40, 0, 100, false, 0);
+    SelectObject(dc, old);
+    DeleteObject(font);
+    DeleteDC(dc);
+    EXPECT_EQ(GetSystemMetrics(SM_CYCAPTION), 40);
+    ASSERT_TRUE(win16::SavePng(sheet, std::string(ZELBRIM_BINARY_DIR) + "/gdi_look_192.png"));
+    win16::gdi::OverrideScreen(0, 0, 0);
 }
 
 } // namespace

@@ -181,4 +181,21 @@ TEST(GdiWindow, DCsOfWindowsAndTheScreen) {
     EXPECT_EQ(GetDC(0x7777), 0);
 }
 
+TEST(GdiWindow, ADCKeptPastAResizeOrTheWindowDrawsNothing) {
+    HWND hwnd =
+        MakeWindow(WS_POPUP | WS_BORDER, 0, 0, 30, 20, static_cast<HBRUSH>(COLOR_WINDOW + 1));
+    HDC dc = GetDC(hwnd);
+    ASSERT_NE(dc, 0);
+    MoveWindow(hwnd, 0, 0, 10, 8, TRUE);
+    RECT all{0, 0, 100, 100};
+    EXPECT_EQ(FillRect(dc, &all, static_cast<HBRUSH>(COLOR_HIGHLIGHT + 1)), 1);
+    EXPECT_NE(Pixel(hwnd, 5, 5), GetSysColor(COLOR_HIGHLIGHT));
+    HDC dc2 = GetDC(hwnd);
+    DestroyWindow(hwnd);
+    EXPECT_EQ(FillRect(dc2, &all, static_cast<HBRUSH>(COLOR_HIGHLIGHT + 1)),
+              1); // no pixels left to touch
+    DeleteDC(dc);
+    DeleteDC(dc2);
+}
+
 } // namespace

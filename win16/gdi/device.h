@@ -9,7 +9,8 @@
 
 namespace win16::gdi {
 
-// The screen: from the installed driver, else 640 x 480 at 96 DPI. Tests may override it.
+// The screen: from the installed driver (640 x 480 at 96 DPI until one is). Tests may
+// override it.
 int ScreenDpi();
 int ScreenWidth();
 int ScreenHeight();
@@ -63,7 +64,9 @@ enum class DCKind : uint8_t { Info, Memory, Window, Client, Paint };
 
 struct DC {
     DCKind kind = DCKind::Info;
-    Surface* surface = nullptr; // null: measuring only
+    Surface* surface = nullptr;              // null: measuring only
+    int surfaceWidth = 0, surfaceHeight = 0; // the surface's size when the DC was made
+    HBITMAP defaultBitmap = 0;               // a memory DC's own first bitmap
     HWND hwnd = 0;
     int baseX = 0, baseY = 0; // surface position of the window or client origin
     Region baseClip;          // what clip selection cannot extend beyond

@@ -430,7 +430,7 @@ COLORREF GetPixel(HDC hdc, int x, int y) {
 
 BOOL DrawIcon(HDC hdc, int x, int y, HICON icon) {
     DC* dc = LookupDC(hdc);
-    const win16::Image* img = win16::LookupIcon(icon);
+    const win16::Image* img = win16::ResolveIcon(icon);
     if (!dc || !img)
         return FALSE;
     // Icons are scaled by whole pixels on high-DPI screens.

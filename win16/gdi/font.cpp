@@ -227,9 +227,7 @@ std::shared_ptr<Font> RealizeFont(const LOGFONT& lf, int dpi) {
     int maxAdvance = face->max_advance_width > 0 ? face->max_advance_width : upem;
     tm.tmMaxCharWidth = static_cast<int16_t>(
         std::max<int>(tm.tmAveCharWidth, Round(static_cast<double>(maxAdvance) * ppemX / upem)));
-    tm.tmWeight = static_cast<int16_t>(weight >= FW_SEMIBOLD ? FW_BOLD : FW_NORMAL);
-    if (lf.lfWeight != FW_DONTCARE)
-        tm.tmWeight = lf.lfWeight;
+    tm.tmWeight = static_cast<int16_t>(weight);
     tm.tmItalic = italic ? 1 : 0;
     tm.tmUnderlined = font->underline_ ? 1 : 0;
     tm.tmStruckOut = font->strikeOut_ ? 1 : 0;

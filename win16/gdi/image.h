@@ -32,4 +32,9 @@ HICON CreateIconFromImage(const Image& image);
 const Image* LookupIcon(HICON icon);
 void DestroyIconImage(HICON icon);
 
+// The image behind any icon handle: ours, a program's from LoadIcon (its ICON resource,
+// decoded once), or the system's (IDI_HAND, IDI_QUESTION, IDI_EXCLAMATION,
+// IDI_ASTERISK, IDI_APPLICATION, drawn here); null for anything else.
+const Image* ResolveIcon(HICON icon);
+
 } // namespace win16

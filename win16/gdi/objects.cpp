@@ -2,17 +2,13 @@
 #include "display/driver.h"
 #include "gdi/device.h"
 #include "gdi/font.h"
+#include "user/window_internal.h"
 
 #include <algorithm>
 #include <cstring>
 #include <map>
 #include <strings.h>
 #include <variant>
-
-namespace win16::display {
-// Linked weakly: gdi also works (at 96 DPI, 640 x 480) where no driver is built in.
-__attribute__((weak)) Driver& Current();
-} // namespace win16::display
 
 namespace win16::gdi {
 namespace {
@@ -185,26 +181,18 @@ Region IntersectRegion(const Region& region, const IRect& with) {
 int ScreenDpi() {
     if (g_overrideDpi)
         return g_overrideDpi;
-    if (&display::Current) {
-        int dpi = display::Current().Dpi();
-        if (dpi > 0)
-            return dpi;
-    }
-    return 96;
+    int dpi = display::Current().Dpi();
+    return dpi > 0 ? dpi : 96;
 }
 int ScreenWidth() {
     if (g_overrideDpi)
         return g_overrideWidth;
-    if (&display::Current)
-        return display::Current().ScreenWidth();
-    return 640;
+    return display::Current().ScreenWidth();
 }
 int ScreenHeight() {
     if (g_overrideDpi)
         return g_overrideHeight;
-    if (&display::Current)
-        return display::Current().ScreenHeight();
-    return 480;
+    return display::Current().ScreenHeight();
 }
 void OverrideScreen(int dpi, int width, int height) {
     g_overrideDpi = dpi;
@@ -221,6 +209,8 @@ HDC CreateSurfaceDC(Surface* surface, DCKind kind, HWND hwnd, int originX, int o
     dc->baseX = originX;
     dc->baseY = originY;
     dc->baseClip = clip;
+    dc->surfaceWidth = surface ? surface->width : 0;
+    dc->surfaceHeight = surface ? surface->height : 0;
     if (surface)
         dc->baseClip = IntersectRegion(clip, IRect{0, 0, surface->width, surface->height});
     return NewDC(std::move(dc));
@@ -231,7 +221,16 @@ DC* LookupDC(HDC hdc) {
     if (!e)
         return nullptr;
     auto* p = std::get_if<std::unique_ptr<DC>>(&e->object);
-    return p ? p->get() : nullptr;
+    if (!p)
+        return nullptr;
+    DC* dc = p->get();
+    // A window's surface goes with the window and is reallocated when it is resized: a
+    // DC kept past either draws nothing rather than into freed or foreign pixels.
+    if (dc->hwnd && dc->surface &&
+        (user::WindowSurface(dc->hwnd) != dc->surface || dc->surface->width != dc->surfaceWidth ||
+         dc->surface->height != dc->surfaceHeight))
+        dc->surface = nullptr;
+    return dc;
 }
 
 bool LookupBrush(HBRUSH h, Brush& out) {
@@ -300,8 +299,10 @@ HDC CreateCompatibleDC(HDC) {
         return 0;
     Bitmap* b = LookupBitmap(bm);
     HDC h = CreateSurfaceDC(&b->surface, DCKind::Memory, 0, 0, 0, {IRect{0, 0, 1, 1}});
-    if (DC* dc = LookupDC(h))
+    if (DC* dc = LookupDC(h)) {
         dc->state.bitmap = bm;
+        dc->defaultBitmap = bm;
+    }
     return h;
 }
 
@@ -317,9 +318,12 @@ BOOL DeleteDC(HDC hdc) {
     DC* dc = LookupDC(hdc);
     if (!dc)
         return FALSE;
-    HBITMAP own = dc->kind == DCKind::Memory ? dc->state.bitmap : 0;
+    // The 1 x 1 bitmap a memory DC starts with goes with it; bitmaps the program
+    // selected are the program's to delete.
+    HBITMAP own = dc->defaultBitmap;
     table().entries.erase(hdc);
-    (void)own; // a selected bitmap belongs to the program, which deletes it
+    if (own)
+        table().entries.erase(own);
     return TRUE;
 }
 
@@ -518,6 +522,8 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
         old = dc->state.bitmap;
         dc->state.bitmap = object;
         dc->surface = &bm->surface;
+        dc->surfaceWidth = bm->surface.width;
+        dc->surfaceHeight = bm->surface.height;
         dc->baseClip = {IRect{0, 0, bm->surface.width, bm->surface.height}};
         dc->state.clip = dc->baseClip;
     }

@@ -463,4 +463,49 @@ void WindowFrame(HDC dc, const FrameLayout& f, int width, int height, std::strin
     }
 }
 
+int CheckMarkWidth() {
+    return Px(14);
+}
+
+void CheckMark(HDC dc, const RECT& box, COLORREF color) {
+    static const char* const kMark[] = {
+        "......#", ".....##", "#...###", "##.###.", "#####..", ".###...", "..#....",
+    };
+    int s = Scale();
+    int x = (box.left + box.right - 7 * s) / 2, y = (box.top + box.bottom - 7 * s) / 2;
+    Bitmap(dc, x, y, kMark, 7, s, '#', color);
+}
+
+void PopupMenuFrame(HDC dc, const RECT& r) {
+    Fill(dc, r, Sys(COLOR_MENU));
+    BlackFrame(dc, r);
+}
+
+void MenuSeparator(HDC dc, const RECT& item) {
+    Fill(dc, item, Sys(COLOR_MENU));
+    int y = (item.top + item.bottom) / 2;
+    FillXY(dc, item.left, y, item.right, y + Px(1), Sys(COLOR_MENUTEXT));
+}
+
+void MenuItem(HDC dc, const RECT& item, std::string_view text, bool highlighted, bool disabled,
+              bool checked, int checkWidth) {
+    COLORREF bg = Sys(highlighted ? COLOR_HIGHLIGHT : COLOR_MENU);
+    COLORREF fg = Sys(highlighted ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT);
+    if (disabled)
+        fg = Sys(COLOR_GRAYTEXT);
+    Fill(dc, item, bg);
+    if (checked) {
+        RECT box = item;
+        box.right = static_cast<int16_t>(item.left + checkWidth);
+        CheckMark(dc, box, fg);
+    }
+    size_t tab = text.find('\t');
+    RECT tr = item;
+    tr.left = static_cast<int16_t>(item.left + checkWidth);
+    tr.right = static_cast<int16_t>(item.right - Px(8));
+    Label(dc, tr, text.substr(0, tab), DT_LEFT | DT_VCENTER | DT_SINGLELINE, false, fg);
+    if (tab != std::string_view::npos)
+        Label(dc, tr, text.substr(tab + 1), DT_RIGHT | DT_VCENTER | DT_SINGLELINE, false, fg);
+}
+
 } // namespace win16::style

@@ -64,6 +64,16 @@ void ScrollBar(HDC dc, const RECT& bar, bool vertical, int pos, int minPos, int 
 // The drop-down button of a combo box: an arrow over a bar.
 void ComboButton(HDC dc, const RECT& r, bool pressed, bool disabled);
 
+// Menus: the frame of a pop-up menu, an item (highlighted in the selection colours, grey
+// when disabled, a check mark in the left margin of checkWidth pixels, the text after a
+// tab right-aligned), a separator, and the check mark alone (centred in its box).
+void PopupMenuFrame(HDC dc, const RECT& r);
+void MenuItem(HDC dc, const RECT& item, std::string_view text, bool highlighted, bool disabled,
+              bool checked, int checkWidth);
+void MenuSeparator(HDC dc, const RECT& item);
+void CheckMark(HDC dc, const RECT& box, COLORREF color);
+int CheckMarkWidth();
+
 // The non-client area of a window in a window DC (0,0 is the window's top left):
 // borders and frames, the caption with its centred bold title in the active or
 // inactive colours, the system-menu box, the base of the menu bar.

@@ -1,13 +1,7 @@
 // Text: decoding the ANSI bytes, TextOut, extents and DrawText.
 #include "gdi/text.h"
 
-#if __has_include("kernel/charset.h")
 #include "kernel/charset.h"
-#define ZELBRIM_HAVE_CHARSET 1
-#else
-#include <langinfo.h>
-#include <strings.h>
-#endif
 
 #include <algorithm>
 #include <cstring>
@@ -21,51 +15,10 @@ struct Decoded {
     bool valid;
 };
 
-#ifdef ZELBRIM_HAVE_CHARSET
 Decoded DecodeOne(const char* s, size_t n) {
     AnsiChar c = DecodeAnsi(s, n);
     return {c.codePoint, std::max<size_t>(1, c.length), c.valid};
 }
-#else
-// Until the kernel's character set lands: UTF-8 under a UTF-8 locale, else Windows-1252.
-bool LocaleIsUtf8() {
-    static bool utf8 = [] {
-        const char* cs = nl_langinfo(CODESET);
-        return cs && (strcasecmp(cs, "UTF-8") == 0 || strcasecmp(cs, "utf8") == 0);
-    }();
-    return utf8;
-}
-Decoded DecodeOne(const char* s, size_t n) {
-    auto b = static_cast<unsigned char>(s[0]);
-    if (!LocaleIsUtf8()) {
-        static const uint16_t k80[32] = {
-            0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-            0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-            0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-        if (b >= 0x80 && b < 0xA0) {
-            uint32_t cp = k80[b - 0x80];
-            return {cp ? cp : 0xFFFD, 1, cp != 0};
-        }
-        return {b, 1, true};
-    }
-    if (b < 0x80)
-        return {b, 1, true};
-    int len = b >= 0xF0 && b <= 0xF4 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 && b <= 0xDF ? 2 : 0;
-    if (len == 0 || static_cast<size_t>(len) > n)
-        return {0xFFFD, 1, false};
-    uint32_t cp = b & (0x7F >> len);
-    for (int i = 1; i < len; ++i) {
-        auto c = static_cast<unsigned char>(s[i]);
-        if ((c & 0xC0) != 0x80)
-            return {0xFFFD, 1, false};
-        cp = (cp << 6) | (c & 0x3F);
-    }
-    if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-        (cp >= 0xD800 && cp <= 0xDFFF))
-        return {0xFFFD, 1, false};
-    return {cp, static_cast<size_t>(len), true};
-}
-#endif
 
 size_t Length(const char* text, int count) {
     if (!text)

@@ -111,6 +111,7 @@ Desktop::Desktop(const DesktopOptions& o) : driver_(o.width, o.height, o.dpi) {
 }
 
 Desktop::~Desktop() {
+    user::ReleaseClipboardForTests();
     display::Install(nullptr);
     user::SetSessionEndHandler(nullptr);
     if (g_current == this)
@@ -294,12 +295,17 @@ static display::MouseButton ToButton(Button b) {
                                 : display::ButtonMiddle;
 }
 
-void Desktop::Click(int x, int y, Mods mods, Button b) {
-    // Two separate clicks never read as a double click.
+// Two separate presses never read as a double click: the clock moves past the
+// double-click time when needed.
+void Desktop::SpaceClicks() {
     if (clicked_ && driver_.Now() - lastClickTime_ <= static_cast<DWORD>(user::kDoubleClickTime))
         driver_.SetNow(lastClickTime_ + user::kDoubleClickTime + 1);
     clicked_ = true;
     lastClickTime_ = driver_.Now();
+}
+
+void Desktop::Click(int x, int y, Mods mods, Button b) {
+    SpaceClicks();
     auto& d = driver_;
     auto btn = ToButton(b);
     PressMods(mods);
@@ -311,10 +317,7 @@ void Desktop::Click(int x, int y, Mods mods, Button b) {
 }
 
 void Desktop::DoubleClick(int x, int y, Mods mods, Button b) {
-    if (clicked_ && driver_.Now() - lastClickTime_ <= static_cast<DWORD>(user::kDoubleClickTime))
-        driver_.SetNow(lastClickTime_ + user::kDoubleClickTime + 1);
-    clicked_ = true;
-    lastClickTime_ = driver_.Now();
+    SpaceClicks();
     auto& d = driver_;
     auto btn = ToButton(b);
     PressMods(mods);
@@ -328,6 +331,7 @@ void Desktop::DoubleClick(int x, int y, Mods mods, Button b) {
 }
 
 void Desktop::Press(int x, int y, Button b) {
+    SpaceClicks();
     auto& d = driver_;
     auto btn = ToButton(b);
     Act([&d, x, y] { d.MouseMoveTo(x, y); });
@@ -350,6 +354,7 @@ void Desktop::MoveMouse(int x, int y) {
 }
 
 void Desktop::Drag(int x0, int y0, int x1, int y1, Mods mods) {
+    SpaceClicks();
     auto& d = driver_;
     PressMods(mods);
     Act([&d, x0, y0] { d.MouseMoveTo(x0, y0); });

@@ -36,6 +36,20 @@
 //
 // Coordinates are screen pixels unless said otherwise; the screen is 640 x 480 unless the
 // options say otherwise.
+//
+// Reading the program's state: call the Win16 API directly (GetWindowRect,
+// GetWindowLong(GWL_STYLE), IsWindowVisible, GetActiveWindow, GetFocus,
+// GetLastActivePopup, FindWindow, OpenClipboard/GetClipboardData ...); it is the same
+// process. Desktop::Clipboard() is what other programs would read.
+//
+// Other parts of the desktop live beside this header: message boxes and dialogs (reading
+// and answering them) in win16/testing/desktop_dialogs.h, screenshots with the drawing
+// layer; memory faults in win16/kernel/memory_faults.h, SHELL.DLL faults in
+// win16/kernel/modules.h.
+//
+// Events reach the program one at a time, each when its loop next waits; a step that
+// queues several (a drag: press, moves, release) sees them all handled before the next
+// step runs. The program's own HWNDs for other programs' windows come from WindowOf().
 #pragma once
 
 #include "display/headless/headless.h"
@@ -142,7 +156,9 @@ class Desktop {
     void Advance(DWORD ms);
 
     // ---- Mouse and keyboard -------------------------------------------------------
-    // Modifiers are pressed (as key events) before and released after the action.
+    // Modifiers are pressed (as key events) before and released after the action. Two
+    // separate clicks (Click, Press, Drag) never make a double click: when needed the
+    // clock moves on past the double-click time first.
     void Click(int x, int y, Mods mods = {}, Button b = Button::Left);
     void DoubleClick(int x, int y, Mods mods = {}, Button b = Button::Left);
     void Press(int x, int y, Button b = Button::Left);
@@ -223,6 +239,7 @@ class Desktop {
     void OnIdle(std::optional<DWORD> deadline, bool blocking);
     void Act(std::function<void()> event); // queue, then pump when outside a run
     void AfterAction();
+    void SpaceClicks();
     void PressMods(Mods m);
     void ReleaseMods(Mods m);
     POINT ClientToScreenPoint(HWND hwnd, int x, int y);

@@ -101,6 +101,26 @@ void ApplyForeignClipboard(const display::ClipboardText& content) {
     NotifyViewers();
 }
 
+void CloseClipboardOfGoneWindow() {
+    ClipboardState& c = S().clip;
+    bool changed = c.changed;
+    c.open = false;
+    c.openBy = 0;
+    c.changed = false;
+    if (changed) {
+        auto it = c.formats.find(CF_TEXT);
+        display::Current().ExportClipboard(it == c.formats.end() ? std::string()
+                                                                 : TextOf(it->second));
+    }
+}
+
+void ReleaseClipboardForTests() {
+    ClipboardState& c = S().clip;
+    FreeAll(c);
+    c.open = false;
+    c.openBy = 0;
+}
+
 } // namespace win16::user
 
 using namespace win16;

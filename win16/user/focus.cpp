@@ -103,8 +103,8 @@ void OnWindowGone(Window* w) {
             root->lastActive = W(w->owner) ? w->owner : root->hwnd;
     }
     ClipboardState& c = s.clip;
-    if (c.openBy == hwnd)
-        c.openBy = 0;
+    if (c.open && c.openBy == hwnd)
+        CloseClipboardOfGoneWindow();
     if (c.owner == hwnd)
         c.owner = 0;
 }

@@ -281,7 +281,10 @@ DWORD GetMessagePos() {
     return static_cast<DWORD>(MAKELONG(p.x, p.y));
 }
 LONG GetMessageExtraInfo() {
-    return static_cast<LONG>(S().current.lPrivate);
+    // lPrivate also carries the typed characters of key messages; only the marker is told.
+    return S().current.lPrivate == static_cast<DWORD>(MSGEXTRA_OTHER_PROGRAM)
+               ? MSGEXTRA_OTHER_PROGRAM
+               : 0;
 }
 BOOL InSendMessageFromOtherProgram() {
     auto& o = S().originStack;

@@ -135,6 +135,7 @@ struct State {
     ClipboardState clip;
     bool actingAsOtherProgram = false;
     bool refuseTimers = false;
+    bool instanceClaimed = false;
     void (*sessionEnd)() = nullptr;
     std::map<std::string, UINT> windowMessages;
 };
@@ -166,9 +167,12 @@ void OnWindowGone(Window* w);
 display::EventSink& TheSink();
 void ApplyForeignClipboard(const display::ClipboardText& content);
 void NotifyViewers();
+// A window destroyed with the clipboard open closes it (its change is kept, unannounced).
+void CloseClipboardOfGoneWindow();
 void DoEndSession();
 
-// DefWindowProc's mouse move loop.
-void MoveLoop(HWND hwnd, LPARAM screenPoint);
+// DefWindowProc's move loop: dragged by the mouse from the caption, or moved by the
+// arrow keys after the system menu's Move.
+void MoveLoop(HWND hwnd, LPARAM screenPoint, bool byKeys);
 
 } // namespace win16::user

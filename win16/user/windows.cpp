@@ -211,6 +211,12 @@ ATOM RegisterClass(const WNDCLASS FAR* wc) {
     c->wc.lpszClassName = nullptr;
     c->wc.lpszMenuName = nullptr;
     c->atom = S().nextAtom++;
+    // The program's first class claims its single-instance token, so a later copy finds
+    // that this one runs (hPrevInstance).
+    if (wc->hInstance && !S().instanceClaimed) {
+        S().instanceClaimed = true;
+        display::Current().ClaimInstance(c->name);
+    }
     c->extra.assign(static_cast<size_t>(wc->cbClsExtra), 0);
     S().classes.push_back(c);
     return c->atom;

@@ -24,6 +24,8 @@ SurfaceId HeadlessDriver::CreateSurface(const SurfaceParams& p) {
 void HeadlessDriver::DestroySurface(SurfaceId s) {
     ours_.erase(s);
     Remove(false, s);
+    if (pressed_ == s)
+        pressed_ = 0;
     if (activeOurs_ == s)
         activeOurs_ = 0;
     if (grab_ == s)
@@ -167,13 +169,15 @@ void HeadlessDriver::MouseMoveTo(int x, int y) {
         sink_->MouseMove(grab_, x, y, input_);
         return;
     }
+    // While a button is down the surface it went down on keeps the pointer (X's
+    // implicit grab).
+    if (pressed_ && ours_.count(pressed_)) {
+        sink_->MouseMove(pressed_, x, y, input_);
+        return;
+    }
     auto hit = At(x, y);
-    // Our program follows the mouse while it has a button down (its capture) too.
-    SurfaceId s = hit && !hit->other ? static_cast<SurfaceId>(hit->id) : 0;
-    if (!s && (input_.left || input_.right || input_.middle))
-        s = activeOurs_;
-    if (s)
-        sink_->MouseMove(s, x, y, input_);
+    if (hit && !hit->other)
+        sink_->MouseMove(static_cast<SurfaceId>(hit->id), x, y, input_);
 }
 
 void HeadlessDriver::MouseButtonAt(int x, int y, MouseButton b, bool down) {
@@ -187,6 +191,14 @@ void HeadlessDriver::MouseButtonAt(int x, int y, MouseButton b, bool down) {
         sink_->MouseButton(grab_, x, y, b, down, input_);
         return;
     }
+    bool anyDown = input_.left || input_.right || input_.middle;
+    if (pressed_ && ours_.count(pressed_)) {
+        SurfaceId s = pressed_;
+        if (!anyDown)
+            pressed_ = 0;
+        sink_->MouseButton(s, x, y, b, down, input_);
+        return;
+    }
     auto hit = At(x, y);
     if (!hit)
         return;
@@ -195,6 +207,8 @@ void HeadlessDriver::MouseButtonAt(int x, int y, MouseButton b, bool down) {
             ActivateOther(hit->id);
         return;
     }
+    if (down)
+        pressed_ = static_cast<SurfaceId>(hit->id);
     sink_->MouseButton(static_cast<SurfaceId>(hit->id), x, y, b, down, input_);
 }
 

@@ -152,6 +152,7 @@ class HeadlessDriver final : public Driver {
     SurfaceId activeOurs_ = 0;
     ForeignId activeOther_ = 0;
     SurfaceId grab_ = 0;
+    SurfaceId pressed_ = 0; // a button went down on it and is still down
     InputState input_;
     int mouseX_ = 0, mouseY_ = 0;
     Cursor cursor_ = Cursor::Arrow;

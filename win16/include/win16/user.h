@@ -529,8 +529,9 @@ LONG GetMessageTime();
 DWORD GetMessagePos();
 UINT RegisterWindowMessage(LPCSTR name);
 
-// What GetMessageExtraInfo reports for a message that another program posted (a
-// ForeignMessage from the display driver, or a second copy of the program).
+// What GetMessageExtraInfo reports for the message last retrieved when another program
+// posted it (a ForeignMessage from the display driver, or a second copy of the
+// program); 0 for the program's own.
 #define MSGEXTRA_OTHER_PROGRAM 0x5A4F5450L
 LONG GetMessageExtraInfo();
 // TRUE while a window procedure handles (directly, not through a nested SendMessage) a

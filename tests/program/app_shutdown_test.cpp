@@ -1,0 +1,192 @@
+// Closing, the end of the session, and commands from other programs.
+#include "app_session.h"
+
+#include "app/commands.h"
+#include "app/geometry.h"
+#include "app/paint.h"
+#include "app/popup.h"
+#include "desktop/focus.h"
+#include "dialogs/dialog_state.h"
+#include "stack/stack_store.h"
+#include "store/settings.h"
+
+using win16::testing::Desktop;
+
+TEST_F(AppSession, CloseFromTheSystemMenuSavesBothFilesButNotDuringTheModalWait) {
+    Desktop& desk = Start();
+    desk.Then([&] { desk.SetClipboard("keep me"); }).Then([&] {
+        PostMessage(Popup, WM_SYSCOMMAND, SC_CLOSE, 0);
+        ModalWait(200); // the close arrives inside the wait and is ignored
+        EXPECT_TRUE(IsWindow(Popup));
+        EXPECT_FALSE(HomeFileExists("Zelbrim.dat"));
+        PostMessage(Popup, WM_SYSCOMMAND, SC_CLOSE, 0);
+    });
+    auto r = desk.Run(WinMain);
+    EXPECT_TRUE(r.returned);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(ReadHomeFile("Zelbrim.dat"), DataFileBytes({}, {"keep me"}));
+    EXPECT_NE(ReadHomeFile("ZELVANES.INI").find("ClipStartup=500,0,1010100001"), std::string::npos);
+    EXPECT_EQ(GetClipboardViewer(), 0);
+}
+
+TEST_F(AppSession, EndOfSessionSavesOnceAndACancelledOneSavesNothing) {
+    Desktop& desk = Start();
+    desk.Then([&] { desk.SetClipboard("session text"); }).Then([&] {
+        EXPECT_EQ(SendMessage(Popup, WM_ENDSESSION, 0, 0), 0);
+        EXPECT_FALSE(HomeFileExists("Zelbrim.dat"));
+        desk.EndSession();
+    });
+    auto r = desk.Run(WinMain);
+    EXPECT_TRUE(r.sessionEnded);
+    EXPECT_EQ(ReadHomeFile("Zelbrim.dat"), DataFileBytes({}, {"session text"}));
+    // A second notice of the same end writes nothing again.
+    std::filesystem::remove(HomePath("Zelbrim.dat"));
+    SendMessage(Popup, WM_ENDSESSION, 1, 0);
+    EXPECT_FALSE(HomeFileExists("Zelbrim.dat"));
+}
+
+TEST_F(AppSession, EndOfSessionDuringTheModalWaitStillSaves) {
+    Desktop& desk = Start();
+    desk.Then([&] { desk.SetClipboard("mid-wait text"); }).Then([&] {
+        PostMessage(Popup, WM_ENDSESSION, 1, 0);
+        ModalWait(200);
+        EXPECT_EQ(WaitRunning, 0);
+        EXPECT_EQ(ReadHomeFile("Zelbrim.dat"), DataFileBytes({}, {"mid-wait text"}));
+    });
+    EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
+}
+
+TEST_F(AppSession, ConversionsAskedForByOtherProgramsReachClipboardAndStack) {
+    Desktop& desk = Start();
+    struct Case {
+        WPARAM command;
+        std::string before, after;
+    } cases[] = {
+        {CMD_TO_UPPER, "abc Def", "ABC DEF"},
+        {CMD_TO_LOWER, "ABC Def", "abc def"},
+        {CMD_TO_PROPER, "it's 3rd time", "It's 3rd Time"},
+        {CMD_NO_CHANGE, "as it is", "as it is"},
+    };
+    for (const Case& c : cases) {
+        desk.Then([&] { desk.SetClipboard(c.before); })
+            .Then([&] { desk.PostFromOther(POPUP_CLASS, WM_COMMAND, c.command, 0); })
+            .Then([&] {
+                EXPECT_EQ(desk.Clipboard(), c.after) << c.command;
+                if (!c.after.empty())
+                    EXPECT_EQ(StackTexts().at(0), c.after) << c.command;
+            });
+    }
+    EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
+}
+
+namespace {
+// The row sort needs the platform's hidden sorted list box.
+bool HaveListBox() {
+    WNDCLASS wc;
+    return GetClassInfo(0, "LISTBOX", &wc);
+}
+} // namespace
+
+TEST_F(AppSession, SortedRowsFromAnotherProgram) {
+    Desktop& desk = Start();
+    if (!HaveListBox())
+        GTEST_SKIP() << "no LISTBOX class";
+    struct Case {
+        std::string before, after;
+    } cases[] = {
+        {"b\r\na\r\n\r\nc", "a\r\nb\r\nc\r\n"},
+        {"pear\nApple\rbanana", "Apple\r\nbanana\r\npear\r\n"},
+        {"\r\n\r\n", ""},
+    };
+    for (const Case& c : cases) {
+        desk.Then([&] { desk.SetClipboard(c.before); })
+            .Then([&] { desk.PostFromOther(POPUP_CLASS, WM_COMMAND, CMD_SORT_ROWS, 0); })
+            .Then([&] {
+                EXPECT_EQ(desk.Clipboard(), c.after);
+                if (!c.after.empty())
+                    EXPECT_EQ(StackTexts().at(0), c.after);
+            });
+    }
+    EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
+}
+
+TEST_F(AppSession, ConversionLimitsLeaveTheClipboardAlone) {
+    Desktop& desk = Start();
+    if (!HaveListBox())
+        GTEST_SKIP() << "no LISTBOX class";
+    struct Case {
+        WPARAM command;
+        std::string text;
+        bool changes;
+    } cases[] = {
+        {CMD_TO_UPPER, std::string(62000, 'a'), false}, // a block of 62001 bytes
+        {CMD_TO_UPPER, std::string(61999, 'a'), true},
+        {CMD_TO_PROPER, std::string(62000, 'a'), false},
+        {CMD_SORT_ROWS, std::string(38000, 'b'), false}, // 38001: less than 8000 would stay
+        {CMD_SORT_ROWS, std::string(37999, 'b'), true},
+        {CMD_COUNT_CHARS, "Hello", false},
+    };
+    std::string rows;
+    for (int i = 0; i < 15000; ++i)
+        rows += (i % 2) ? "a\n" : "b\n"; // 30000 bytes: 15000 rows need more than 46000
+    for (const Case& c : cases) {
+        desk.Then([&] { desk.SetClipboard(c.text); })
+            .Then([&] { desk.PostFromOther(POPUP_CLASS, WM_COMMAND, c.command, 0); })
+            .Then([&] {
+                std::string now = desk.Clipboard();
+                EXPECT_EQ(now != c.text, c.changes) << c.command << " " << c.text.size();
+            });
+    }
+    desk.Then([&] { desk.SetClipboard(rows); })
+        .Then([&] { desk.PostFromOther(POPUP_CLASS, WM_COMMAND, CMD_SORT_ROWS, 0); })
+        .Then([&] { EXPECT_EQ(desk.Clipboard(), rows); });
+    EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
+}
+
+TEST_F(AppSession, OtherProgramsCannotSendThePopupsOwnCommands) {
+    Desktop& desk = Start();
+    uint16_t capacity = 0;
+    desk.Then([&] { desk.SetClipboard("one"); })
+        .Then([&] {
+            capacity = StackCapacity;
+            WritePrivateProfileString("Zelbrim", "Sizes", "4000,2,2", SettingsPath);
+            PendingIndex = -2;
+            desk.PostFromOther(POPUP_CLASS, WM_COMMAND, CMD_REBUILD, 0);
+            desk.PostFromOther(POPUP_CLASS, WM_COMMAND, CMD_SAVED_TO_STACK, 0);
+            desk.PostFromOther(POPUP_CLASS, WM_COMMAND, CMD_SET_POPUP_STATE, PAINT_NEW);
+            desk.PostFromOther(POPUP_CLASS, WM_COMMAND, 999, 0);
+        })
+        .Then([&] {
+            EXPECT_EQ(StackCapacity, capacity);
+            EXPECT_EQ(Settings.maxStackItems, 200);
+            EXPECT_NE(PaintState, PAINT_NEW);
+            EXPECT_EQ(StackTexts(), std::vector<std::string>{"one"});
+            EXPECT_FALSE(HomeFileExists("Zelbrim.dat"));
+        });
+    EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
+}
+
+TEST_F(AppSession, RebuildAppliesNewSizesAndReloadKeepsTheStack) {
+    Desktop& desk = Start();
+    desk.Then([&] { desk.SetClipboard("one"); })
+        .Then([&] { desk.SetClipboard("two"); })
+        .Then([&] { desk.SetClipboard("three"); })
+        .Then([&] {
+            // As the configuration's save leaves it: new sizes written, rebuild asked.
+            WritePrivateProfileString("Zelbrim", "Sizes", "4000,2,2", SettingsPath);
+            PendingIndex = -2;
+            PostMessage(Popup, WM_COMMAND, CMD_REBUILD, 0);
+        })
+        .Then([&] {
+            EXPECT_EQ(StackCapacity, 2);
+            EXPECT_EQ(Settings.maxStackItems, 2);
+            EXPECT_EQ(StackTexts(), (std::vector<std::string>{"three", "two"}));
+            EXPECT_NE(ReadHomeFile("ZELVANES.INI").find("Sizes=4000,2,2"), std::string::npos);
+            EXPECT_NE(desk.Cursor(), LoadCursor(0, IDC_WAIT));
+            desk.PostFromOther(POPUP_CLASS, WM_COMMAND, CMD_RELOAD_STACK, 0);
+        })
+        .Then([&] {
+            EXPECT_EQ(StackTexts(), (std::vector<std::string>{"three", "two"}));
+        });
+    EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
+}
