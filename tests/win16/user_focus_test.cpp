@@ -363,9 +363,42 @@ TEST_F(UserFocus, CursorsAndBeeps) {
     EXPECT_EQ(desk.CursorShape(), win16::display::Driver::Cursor::Wait);
     EXPECT_EQ(SetCursor(own), wait);
     EXPECT_EQ(desk.CursorShape(), win16::display::Driver::Cursor::Program);
+    // The class cursor shows while the mouse is over the client area.
+    WNDCLASS wc{};
+    wc.lpfnWndProc = probe::Proc;
+    wc.hCursor = own;
+    wc.lpszClassName = "WithCursor";
+    RegisterClass(&wc);
+    probe::Make(300, 300, 40, 40, WS_POPUP | WS_VISIBLE, 0, "WithCursor");
+    SetCursor(arrow);
+    desk.MoveMouse(310, 310);
+    EXPECT_EQ(desk.Cursor(), own);
     MessageBeep(0);
     MessageBeep(MB_ICONHAND);
     EXPECT_EQ(desk.Beeps(), (std::vector<UINT>{0, MB_ICONHAND}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(UserFocus, SystemMenuMoveGoesByTheArrowKeys) {
+    HWND w = probe::Make(100, 100, 60, 30, WS_POPUP | WS_BORDER | WS_SYSMENU | WS_VISIBLE);
+    for (UINT finish : {UINT(VK_RETURN), UINT(VK_ESCAPE)}) {
+        SCOPED_TRACE(finish);
+        RECT before, after;
+        GetWindowRect(w, &before);
+        desk.Then([&] { desk.Key(VK_RIGHT); }).Then([&] { desk.Key(VK_DOWN); }).Then([&] {
+            desk.Key(finish);
+        });
+        PostMessage(w, WM_SYSCOMMAND, SC_MOVE, 0);
+        EXPECT_TRUE(desk.RunLoop().scriptEnded);
+        GetWindowRect(w, &after);
+        int moved = finish == VK_RETURN ? 8 : 0;
+        EXPECT_EQ(after.left, before.left + moved);
+        EXPECT_EQ(after.top, before.top + moved);
+        EXPECT_EQ(GetCapture(), 0);
+    }
 }
 
 } // namespace

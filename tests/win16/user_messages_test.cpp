@@ -149,13 +149,17 @@ TEST_F(UserMessages, DestroyedAndWrongHandlesFailSoftly) {
     // The message posted before the destruction is dropped.
     MSG m;
     EXPECT_FALSE(PeekMessage(&m, 0, 0, 0, PM_REMOVE));
-    for (HWND bogus : {HWND(0), HWND(1), HWND(0x1234), HWND(0xFFFF)}) {
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, 4); // a handle of another kind
+    for (HWND bogus : {HWND(0), HWND(1), HWND(0x1234), HWND(0xFFFF), HWND(block)}) {
+        EXPECT_EQ(SendMessage(bogus, WM_USER, 0, 0), 0);
+        EXPECT_FALSE(DestroyWindow(bogus));
         EXPECT_FALSE(IsWindow(bogus));
         EXPECT_FALSE(SetTimer(bogus, 1, 10, nullptr));
         if (bogus) {
             EXPECT_FALSE(OpenClipboard(bogus));
         }
     }
+    GlobalFree(block);
 }
 
 TEST_F(UserMessages, WindowDestroyingItselfInsideAMessageIsSafe) {

@@ -15,15 +15,21 @@ void SetSystemMenuHandler(SystemMenuHandler handler) {
 
 // Drags a window with the mouse until the button comes up (Esc puts it back). Runs its
 // own loop, so the rest of the program keeps getting its messages.
-void MoveLoop(HWND hwnd, LPARAM screenPoint) {
+void MoveLoop(HWND hwnd, LPARAM screenPoint, bool byKeys) {
     Window* w = W(hwnd);
     if (!w)
         return;
-    POINT start{static_cast<int16_t>(LOWORD(screenPoint)),
-                static_cast<int16_t>(HIWORD(screenPoint))};
+    POINT start = MakePt(static_cast<int16_t>(LOWORD(screenPoint)),
+                         static_cast<int16_t>(HIWORD(screenPoint)));
+    if (byKeys)
+        start = S().cursor;
     RECT origin = w->rect;
-    HWND oldCapture = SetCapture(hwnd);
-    (void)oldCapture;
+    POINT at = MakePt(origin.left, origin.top);
+    SetCapture(hwnd);
+    auto place = [&](int x, int y) {
+        at = MakePt(x, y);
+        SetWindowPos(hwnd, 0, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    };
     MSG m;
     for (;;) {
         if (!W(hwnd) || GetCapture() != hwnd)
@@ -34,17 +40,40 @@ void MoveLoop(HWND hwnd, LPARAM screenPoint) {
         }
         bool isMove = m.message == WM_MOUSEMOVE || m.message == WM_NCMOUSEMOVE;
         bool isUp = m.message == WM_LBUTTONUP || m.message == WM_NCLBUTTONUP;
+        bool isDown = m.message == WM_LBUTTONDOWN || m.message == WM_NCLBUTTONDOWN;
         if (isMove || isUp) {
-            SetWindowPos(hwnd, 0, origin.left + m.pt.x - start.x, origin.top + m.pt.y - start.y, 0,
-                         0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            place(origin.left + m.pt.x - start.x, origin.top + m.pt.y - start.y);
             if (isUp)
                 break;
             continue;
         }
-        if ((m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN) && m.wParam == VK_ESCAPE) {
-            SetWindowPos(hwnd, 0, origin.left, origin.top, 0, 0,
-                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        if (byKeys && isDown)
             break;
+        if (m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN) {
+            // By keys: the arrows move 8 pixels at a time, Enter keeps the place.
+            int step = 8;
+            switch (m.wParam) {
+            case VK_ESCAPE:
+                place(origin.left, origin.top);
+                goto done;
+            case VK_RETURN:
+                goto done;
+            case VK_LEFT:
+                place(at.x - step, at.y);
+                break;
+            case VK_RIGHT:
+                place(at.x + step, at.y);
+                break;
+            case VK_UP:
+                place(at.x, at.y - step);
+                break;
+            case VK_DOWN:
+                place(at.x, at.y + step);
+                break;
+            default:
+                break;
+            }
+            continue;
         }
         if (m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST)
             continue;
@@ -55,6 +84,7 @@ void MoveLoop(HWND hwnd, LPARAM screenPoint) {
         TranslateMessage(&m);
         DispatchMessage(&m);
     }
+done:
     if (GetCapture() == hwnd)
         ReleaseCapture();
 }
@@ -184,11 +214,8 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 SendMessage(hwnd, WM_CLOSE, 0, 0);
             return 0;
         case SC_MOVE:
-            if ((wParam & 0x000F) == HTCAPTION) {
-                MoveLoop(hwnd, lParam);
-            } else if (S().systemMenu) {
-                S().systemMenu(hwnd, wParam, lParam);
-            }
+            // From the caption the mouse drags; from the system menu the keys move it.
+            MoveLoop(hwnd, lParam, (wParam & 0x000F) != HTCAPTION);
             return 0;
         case SC_KEYMENU:
         case SC_MOUSEMENU:

@@ -171,7 +171,8 @@ void NotifyViewers();
 void CloseClipboardOfGoneWindow();
 void DoEndSession();
 
-// DefWindowProc's mouse move loop.
-void MoveLoop(HWND hwnd, LPARAM screenPoint);
+// DefWindowProc's move loop: dragged by the mouse from the caption, or moved by the
+// arrow keys after the system menu's Move.
+void MoveLoop(HWND hwnd, LPARAM screenPoint, bool byKeys);
 
 } // namespace win16::user

@@ -80,8 +80,10 @@ WNDPROCFN GetWindowProc(HWND hwnd);
 // below. The first CreateWindow calls it once; the controls define it.
 void RegisterSystemClasses();
 
-// DefWindowProc hands the system menu (WM_SYSCOMMAND SC_KEYMENU and SC_MOUSEMENU, and
-// keyboard SC_MOVE) to this handler when one is installed; it returns TRUE when it took it.
+// DefWindowProc hands the system menu (WM_SYSCOMMAND SC_KEYMENU and SC_MOUSEMENU) to
+// this handler when one is installed; it returns TRUE when it took it. SC_MOVE it runs
+// itself: a drag from HTCAPTION, or a move by the arrow keys (Enter keeps it, Esc puts
+// it back) when the menu's Move sends it.
 using SystemMenuHandler = BOOL (*)(HWND hwnd, WPARAM wParam, LPARAM lParam);
 void SetSystemMenuHandler(SystemMenuHandler handler);
 
