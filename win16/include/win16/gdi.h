@@ -24,7 +24,10 @@ using NPRECT = RECT*;
 using LPCRECT = const RECT*;
 using LPSIZE = SIZE*;
 
-#define MAKEPOINT(l) (*((POINT*)&(l)))
+// The point packed in a 32-bit lParam (x in the low word, y in the high word).
+inline POINT MAKEPOINT(LPARAM l) {
+    return POINT{static_cast<int16_t>(LOWORD(l)), static_cast<int16_t>(HIWORD(l))};
+}
 
 void SetRect(LPRECT r, int left, int top, int right, int bottom);
 void SetRectEmpty(LPRECT r);
