@@ -46,12 +46,12 @@ struct Scratch {
 };
 
 // A text of kBytes - 3 bytes, as large as a 32000-byte limit lets the capture take (its
-// block holds the NUL and is at most 31998 bytes); texts differ only at their end, so the
-// duplicate search compares every stored item whole.
-std::string Text(int n) {
+// block holds the NUL and is at most 31998 bytes). The texts differ only at their end, so
+// the duplicate search compares every stored item whole, or only at their start.
+std::string Text(int n, bool differAtEnd = true) {
     std::string t(kBytes - 3, 'x');
-    std::string tag = std::to_string(n);
-    t.replace(t.size() - tag.size(), tag.size(), tag);
+    std::string tag = std::to_string(n) + "|";
+    t.replace(differAtEnd ? t.size() - tag.size() : 0, tag.size(), tag);
     return t;
 }
 
@@ -65,9 +65,9 @@ void PushDirect(const std::string& text) {
         GlobalFree(h);
 }
 
-void FillStack() {
+void FillStack(bool differAtEnd = true) {
     for (int i = 0; i < kItems; ++i)
-        PushDirect(Text(i));
+        PushDirect(Text(i, differAtEnd));
 }
 
 void PutOnClipboard(const std::string& text) {
@@ -81,14 +81,16 @@ void PutOnClipboard(const std::string& text) {
     CloseClipboard();
 }
 
+// Every stored item is as long as the new text. Argument 1: they differ from it only in
+// their last bytes, so each is compared whole (the worst case); 0: in their first bytes.
 void BM_CapturePushIntoFullStack(benchmark::State& state) {
     Scratch scratch;
     AllocateTables();
-    FillStack();
+    FillStack(state.range(0) == 1);
     int n = kItems;
     for (auto _ : state) {
         state.PauseTiming();
-        PutOnClipboard(Text(n++));
+        PutOnClipboard(Text(n++, state.range(0) == 1));
         state.ResumeTiming();
         CaptureClipboard();
     }
@@ -100,14 +102,14 @@ void BM_CapturePushIntoFullStack(benchmark::State& state) {
     FreeTables();
     state.SetBytesProcessed(state.iterations() * (kBytes - 3));
 }
-BENCHMARK(BM_CapturePushIntoFullStack)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CapturePushIntoFullStack)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 void BM_SaveFullStack(benchmark::State& state) {
     Scratch scratch;
     for (auto _ : state) {
         state.PauseTiming();
         AllocateTables();
-        FillStack();
+        FillStack(false);
         state.ResumeTiming();
         SaveDataFile();
         state.PauseTiming();
@@ -121,7 +123,7 @@ BENCHMARK(BM_SaveFullStack)->Unit(benchmark::kMillisecond);
 void BM_LoadFullStack(benchmark::State& state) {
     Scratch scratch;
     AllocateTables();
-    FillStack();
+    FillStack(false);
     SaveDataFile();
     FreeTables();
     for (auto _ : state) {
@@ -142,7 +144,7 @@ BENCHMARK(BM_LoadFullStack)->Unit(benchmark::kMillisecond);
 void BM_PlainCopyOfTheFile(benchmark::State& state) {
     Scratch scratch;
     AllocateTables();
-    FillStack();
+    FillStack(false);
     SaveDataFile();
     FreeTables();
     std::string from = scratch.DataFile(), to = from + ".copy";

@@ -1,9 +1,21 @@
 // Previews, exact copies and list lines.
 #include "stack/stack_store.h"
 
+#include <cstring>
+#include <string.h>
+
 char ScratchText[140];
 
 void MakePreview(LPSTR destination, LPCSTR source, uint16_t size, BOOL skipLeading) {
+    if (!skipLeading) {
+        // The exact copy of an item's text: the same bytes as the loop below, at the speed
+        // of a block copy (items run to 32000 bytes).
+        size_t n = size > 1 ? strnlen(source, size - 1u) : 0;
+        std::memcpy(destination, source, n);
+        destination[n] = 0;
+        destination[size - 1] = 0;
+        return;
+    }
     destination[0] = 0;
     uint16_t read = 0;
     uint16_t skipped = 0;

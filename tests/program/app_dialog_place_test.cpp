@@ -53,8 +53,6 @@ TEST_F(AppSession, PlaceDialogCropsToTheViewsMarkerAndOpensAtThePopup) {
     ScreenHeight = 480;
     HWND dialog = DialogWithMarkers(
         {{419, 350, 47, 132, 8}, {407, 350, 65, 136, 8}, {408, 356, 192, 327, 8}});
-    if (!GetDlgItem(dialog, 419))
-        GTEST_SKIP() << "no GetDlgItem";
     int caption = ClientTop(dialog);
     struct Case {
         int8_t view;
@@ -101,8 +99,6 @@ TEST_F(AppSession, FitCompactDialogCollapsesAndExpandsToItsMarkers) {
     ScreenHeight = 480;
     // The compact template's markers: "T" 100 x 11 at the top, "b" 144 x 87.
     HWND dialog = DialogWithMarkers({{419, 300, 0, 150, 17}, {408, 400, 0, 216, 131}});
-    if (!GetDlgItem(dialog, 419))
-        GTEST_SKIP() << "no GetDlgItem";
     int caption = ClientTop(dialog);
     PopupRect.left = 600;
     PopupRect.top = 5;

@@ -1,6 +1,7 @@
 // The popup as the user meets it: drags, keys, the paint states and their colours, the
 // timer and the recovery of a popup moved off the screen.
 #include "app_session.h"
+#include "testing/desktop_dialogs.h"
 
 #include "app/commands.h"
 #include "app/geometry.h"
@@ -79,7 +80,15 @@ TEST_F(AppSession, KeysOnThePopup) {
         .Then(backToPopup)
         // Enter opens the dialog; without its template that fails and the focus goes back.
         .Then([&] { desk.Key(VK_RETURN); })
-        .Then(expectEditorActive)
+        .Then([&] {
+            expectEditorActive();
+            auto shown = win16::testing::MessageBoxesShown();
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(shown[0].text, "Low Memory ???");
+            EXPECT_EQ(shown[0].caption, "Zelbrim");
+            EXPECT_EQ(shown[0].style, UINT(MB_SYSTEMMODAL));
+            EXPECT_EQ(shown[0].owner, Popup);
+        })
         .Then([&] {
             // The editor closes: Esc activates nothing and forgets it.
             desk.CloseOther(editor);

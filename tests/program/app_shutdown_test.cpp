@@ -1,5 +1,6 @@
 // Closing, the end of the session, and commands from other programs.
 #include "app_session.h"
+#include "testing/desktop_dialogs.h"
 
 #include "app/commands.h"
 #include "app/geometry.h"
@@ -79,18 +80,8 @@ TEST_F(AppSession, ConversionsAskedForByOtherProgramsReachClipboardAndStack) {
     EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
 }
 
-namespace {
-// The row sort needs the platform's hidden sorted list box.
-bool HaveListBox() {
-    WNDCLASS wc;
-    return GetClassInfo(0, "LISTBOX", &wc);
-}
-} // namespace
-
 TEST_F(AppSession, SortedRowsFromAnotherProgram) {
     Desktop& desk = Start();
-    if (!HaveListBox())
-        GTEST_SKIP() << "no LISTBOX class";
     struct Case {
         std::string before, after;
     } cases[] = {
@@ -110,36 +101,63 @@ TEST_F(AppSession, SortedRowsFromAnotherProgram) {
     EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
 }
 
-TEST_F(AppSession, ConversionLimitsLeaveTheClipboardAlone) {
+TEST_F(AppSession, ConversionFailuresAndTheCountAreReportedInTheirBoxes) {
     Desktop& desk = Start();
-    if (!HaveListBox())
-        GTEST_SKIP() << "no LISTBOX class";
+    std::string rows;
+    for (int i = 0; i < 15000; ++i)
+        rows += (i % 2) ? "a\n" : "b\n"; // 30000 bytes: 15000 rows need 60032 > 46000
+    const char* tooLarge = "Intermediate result too large";
     struct Case {
         WPARAM command;
         std::string text;
         bool changes;
+        const char* caption; // of the box shown, nullptr for none
+        std::string message;
     } cases[] = {
-        {CMD_TO_UPPER, std::string(62000, 'a'), false}, // a block of 62001 bytes
-        {CMD_TO_UPPER, std::string(61999, 'a'), true},
-        {CMD_TO_PROPER, std::string(62000, 'a'), false},
-        {CMD_SORT_ROWS, std::string(38000, 'b'), false}, // 38001: less than 8000 would stay
-        {CMD_SORT_ROWS, std::string(37999, 'b'), true},
-        {CMD_COUNT_CHARS, "Hello", false},
+        {CMD_TO_UPPER, std::string(62000, 'a'), false, "Clipboard", tooLarge}, // 62001 bytes
+        {CMD_TO_UPPER, std::string(61999, 'a'), true, nullptr, ""},
+        {CMD_TO_PROPER, std::string(62000, 'a'), false, "Clipboard", tooLarge},
+        {CMD_SORT_ROWS, std::string(38000, 'b'), false, "Clipboard", tooLarge},
+        {CMD_SORT_ROWS, std::string(37999, 'b'), true, nullptr, ""},
+        {CMD_SORT_ROWS, rows, false, "Zelbrim", "Low Memory ???"},
+        {CMD_COUNT_CHARS, "Hello", false, "Zelbrim", "Hello\n\n=5 characters"},
+        {CMD_COUNT_CHARS, std::string(40, 'x'), false, "Zelbrim",
+         std::string(32, 'x') + " ...\n\n=40 characters"},
+        {CMD_COUNT_CHARS, "", false, nullptr, ""},
     };
-    std::string rows;
-    for (int i = 0; i < 15000; ++i)
-        rows += (i % 2) ? "a\n" : "b\n"; // 30000 bytes: 15000 rows need more than 46000
+    size_t boxes = 0;
     for (const Case& c : cases) {
-        desk.Then([&] { desk.SetClipboard(c.text); })
+        desk.Then([&] {
+                desk.SetClipboard(c.text);
+                boxes = win16::testing::MessageBoxesShown().size();
+            })
             .Then([&] { desk.PostFromOther(POPUP_CLASS, WM_COMMAND, c.command, 0); })
             .Then([&] {
-                std::string now = desk.Clipboard();
-                EXPECT_EQ(now != c.text, c.changes) << c.command << " " << c.text.size();
+                EXPECT_EQ(desk.Clipboard() != c.text, c.changes)
+                    << c.command << " " << c.text.size();
+                auto shown = win16::testing::MessageBoxesShown();
+                if (!c.caption) {
+                    EXPECT_EQ(shown.size(), boxes) << c.command << " " << c.text.size();
+                    return;
+                }
+                ASSERT_EQ(shown.size(), boxes + 1) << c.command << " " << c.text.size();
+                EXPECT_EQ(shown.back().caption, c.caption);
+                EXPECT_EQ(shown.back().text, c.message);
             });
     }
-    desk.Then([&] { desk.SetClipboard(rows); })
-        .Then([&] { desk.PostFromOther(POPUP_CLASS, WM_COMMAND, CMD_SORT_ROWS, 0); })
-        .Then([&] { EXPECT_EQ(desk.Clipboard(), rows); });
+    // Another program holds the clipboard open: no text to work on.
+    desk.Then([&] {
+            desk.HoldClipboard(true);
+            desk.PostFromOther(POPUP_CLASS, WM_COMMAND, CMD_TO_LOWER, 0);
+        })
+        .Then([&] {
+            desk.HoldClipboard(false);
+            auto shown = win16::testing::MessageBoxesShown();
+            ASSERT_FALSE(shown.empty());
+            EXPECT_EQ(shown.back().text, "Wrong format or empty");
+            EXPECT_EQ(shown.back().caption, "Clipboard");
+            EXPECT_EQ(shown.back().style, UINT(MB_ICONINFORMATION));
+        });
     EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
 }
 

@@ -206,4 +206,35 @@ TEST_F(Capture, TablesThatCannotBeLockedChangeNothing) {
     EXPECT_EQ(BeepCount(), beeps) << "a saved index that cannot be locked fails silently";
 }
 
+TEST_F(Capture, SavedItemsGoToTheStackThroughTheClipboard) {
+    Put(DataPath(), Header() + Record('s', "x") + Record('s', "y") + Record('c', "z"));
+    Settings.savedSlots = 3;
+    Reallocate();
+    LoadDataFile();
+    ASSERT_EQ(Stack(), V{"z"});
+    CopySavedToStack(-1); // the last line first
+    EXPECT_EQ(Stack(), (V{"x", "y", "z"}));
+    CopyItemBack(0); // what CMD_SAVED_TO_STACK does next
+    EXPECT_EQ(desk.Clipboard(), "x");
+
+    CopySavedToStack(0); // already the newest item: nothing changes
+    EXPECT_EQ(Stack(), (V{"x", "y", "z"}));
+    CopySavedToStack(1);
+    EXPECT_EQ(Stack(), (V{"y", "x", "z"}));
+    EXPECT_EQ(desk.Clipboard(), "y");
+
+    Settings.useDataFile = 0;
+    CopySavedToStack(-1);
+    EXPECT_EQ(Stack(), (V{"y", "x", "z"}));
+    EXPECT_EQ(desk.Clipboard(), "y");
+    Settings.useDataFile = 1;
+
+    desk.HoldClipboard(true); // the texts stay in the table and are released with it
+    size_t blocks = win16::LiveBlockCount();
+    CopySavedToStack(-1);
+    desk.HoldClipboard(false);
+    EXPECT_EQ(win16::LiveBlockCount(), blocks);
+    EXPECT_EQ(Stack(), (V{"y", "x", "z"}));
+}
+
 } // namespace

@@ -77,8 +77,7 @@ TEST_F(DialogList, PushesKeepTheListEqualToTheStackInEveryView) {
         Reallocate();
         for (const char* t : {"h", "g", "f", "e", "d", "c", "b", "a"})
             Push(t);
-        if (!Open(view))
-            GTEST_SKIP() << "needs the LISTBOX and COMBOBOX controls";
+        ASSERT_TRUE(Open(view));
         Push("f"); // item 5 moves up
         EXPECT_EQ(Lines(),
                   (V{"f  +1", "a  +1", "b  +1", "c  +1", "d  +1", "e  +1", "g  +1", "h  +1"}))

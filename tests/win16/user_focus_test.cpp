@@ -363,6 +363,16 @@ TEST_F(UserFocus, CursorsAndBeeps) {
     EXPECT_EQ(desk.CursorShape(), win16::display::Driver::Cursor::Wait);
     EXPECT_EQ(SetCursor(own), wait);
     EXPECT_EQ(desk.CursorShape(), win16::display::Driver::Cursor::Program);
+    // The class cursor shows while the mouse is over the client area.
+    WNDCLASS wc{};
+    wc.lpfnWndProc = probe::Proc;
+    wc.hCursor = own;
+    wc.lpszClassName = "WithCursor";
+    RegisterClass(&wc);
+    probe::Make(300, 300, 40, 40, WS_POPUP | WS_VISIBLE, 0, "WithCursor");
+    SetCursor(arrow);
+    desk.MoveMouse(310, 310);
+    EXPECT_EQ(desk.Cursor(), own);
     MessageBeep(0);
     MessageBeep(MB_ICONHAND);
     EXPECT_EQ(desk.Beeps(), (std::vector<UINT>{0, MB_ICONHAND}));

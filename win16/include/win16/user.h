@@ -516,6 +516,8 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT CallWindowProc(WNDPROCFN proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // ---- Messages ------------------------------------------------------------------------
+// Calls the window's procedure at once (re-entrant). Another program's window cannot be
+// called: the message is passed to it as posted, and the result is 0.
 LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int exitCode);
