@@ -2,6 +2,8 @@
 // HTCAPTION; second copy and end of session.
 #include "user_probe.h"
 
+#include "user/window_internal.h"
+
 #include <gtest/gtest.h>
 
 using win16::testing::Desktop;
@@ -399,6 +401,30 @@ TEST_F(UserFocus, SystemMenuMoveGoesByTheArrowKeys) {
         EXPECT_EQ(after.top, before.top + moved);
         EXPECT_EQ(GetCapture(), 0);
     }
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::pair<WPARAM, LPARAM>> g_menuCalls;
+BOOL RecordMenu(HWND, WPARAM wParam, LPARAM lParam) {
+    g_menuCalls.push_back({wParam, lParam});
+    return TRUE;
+}
+
+TEST_F(UserFocus, AltAloneAndAltLettersReachTheSystemMenu) {
+    g_menuCalls.clear();
+    win16::user::SetSystemMenuHandler(RecordMenu);
+    probe::Make(0, 0, 40, 40, WS_POPUP | WS_SYSMENU | WS_BORDER | WS_VISIBLE);
+    desk.Key(VK_MENU);
+    ASSERT_EQ(g_menuCalls.size(), 1u);
+    EXPECT_EQ(g_menuCalls[0].first, SC_KEYMENU);
+    EXPECT_EQ(g_menuCalls[0].second, 0);
+    desk.Key(VK_SPACE, Mods{false, false, true});
+    ASSERT_EQ(g_menuCalls.size(), 2u); // Alt+Space: the menu with ' ', no second "Alt alone"
+    EXPECT_EQ(g_menuCalls[1].second, ' ');
+    win16::user::SetSystemMenuHandler(nullptr);
 }
 
 } // namespace
