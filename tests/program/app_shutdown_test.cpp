@@ -1,5 +1,6 @@
 // Closing, the end of the session, and commands from other programs.
 #include "app_session.h"
+#include "kernel/memory_faults.h"
 #include "testing/desktop_dialogs.h"
 
 #include "app/commands.h"
@@ -186,6 +187,7 @@ TEST_F(AppSession, OtherProgramsCannotSendThePopupsOwnCommands) {
 
 TEST_F(AppSession, RebuildAppliesNewSizesAndReloadKeepsTheStack) {
     Desktop& desk = Start();
+    size_t blocks = 0;
     desk.Then([&] { desk.SetClipboard("one"); })
         .Then([&] { desk.SetClipboard("two"); })
         .Then([&] { desk.SetClipboard("three"); })
@@ -201,10 +203,18 @@ TEST_F(AppSession, RebuildAppliesNewSizesAndReloadKeepsTheStack) {
             EXPECT_EQ(StackTexts(), (std::vector<std::string>{"three", "two"}));
             EXPECT_NE(ReadHomeFile("ZELVANES.INI").find("Sizes=4000,2,2"), std::string::npos);
             EXPECT_NE(desk.Cursor(), LoadCursor(0, IDC_WAIT));
+            desk.SetClipboard("four");
+        })
+        .Then([&] { desk.SetClipboard("five"); })
+        .Then([&] {
+            blocks = win16::LiveBlockCount();
+            // A reload asked for from outside, with the tables in use: nothing captured
+            // since the rebuild is lost, and the old tables are not leaked.
             desk.PostFromOther(POPUP_CLASS, WM_COMMAND, CMD_RELOAD_STACK, 0);
         })
         .Then([&] {
-            EXPECT_EQ(StackTexts(), (std::vector<std::string>{"three", "two"}));
+            EXPECT_EQ(StackTexts(), (std::vector<std::string>{"five", "four"}));
+            EXPECT_EQ(win16::LiveBlockCount(), blocks);
         });
     EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
 }

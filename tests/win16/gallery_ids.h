@@ -12,7 +12,7 @@
 #define IDC_LABEL 109
 #define IDC_HIDDEN 110
 #define IDC_GROUP 111
-#define IDC_ICON 112
+#define IDC_PICTURE 112
 #define IDC_RECT 113
 #define IDC_FRAME 114
 #define IDC_RIGHT 115

@@ -201,7 +201,7 @@ TEST(ResourceScript, BuiltInTestScriptIsFoundByName) {
     const ImageResource* icon = FindImage(ImageKind::Icon, "Gallery_Icon");
     ASSERT_NE(icon, nullptr);
     ASSERT_GT(icon->data.size(), 22u);
-    EXPECT_EQ(icon->data[2], 1); // an icon directory
+    EXPECT_EQ(std::string(icon->data.begin(), icon->data.begin() + 6), "zimage");
     EXPECT_NE(FindImage(ImageKind::Cursor, "GALLERY_CURSOR"), nullptr);
     EXPECT_EQ(FindImage(ImageKind::Cursor, "GALLERY_ICON"), nullptr);
     EXPECT_EQ(FindDialog("NO_SUCH_DIALOG"), nullptr);

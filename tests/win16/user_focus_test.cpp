@@ -2,6 +2,8 @@
 // HTCAPTION; second copy and end of session.
 #include "user_probe.h"
 
+#include "user/window_internal.h"
+
 #include <gtest/gtest.h>
 
 using win16::testing::Desktop;
@@ -124,7 +126,13 @@ TEST_F(UserFocus, MouseMessagesCarryClientPointsKeysAndDoubleClicks) {
     desk.Click(110, 120);
     desk.Click(110, 120);
     EXPECT_EQ(probe::Of(WM_LBUTTONDOWN).size(), 2u);
-    // A disabled window gets no input.
+    // A disabled window gets no input; a disabled child's parent gets the click.
+    HWND child = probe::Make(10, 10, 20, 20, WS_CHILD | WS_VISIBLE | WS_DISABLED, plain);
+    probe::Clear();
+    desk.Click(215, 115);
+    ASSERT_EQ(probe::Of(WM_LBUTTONDOWN).size(), 1u);
+    EXPECT_EQ(probe::Of(WM_LBUTTONDOWN)[0].hwnd, plain);
+    EXPECT_NE(probe::Of(WM_LBUTTONDOWN)[0].hwnd, child);
     EnableWindow(plain, FALSE);
     probe::Clear();
     desk.Click(210, 110);
@@ -399,6 +407,30 @@ TEST_F(UserFocus, SystemMenuMoveGoesByTheArrowKeys) {
         EXPECT_EQ(after.top, before.top + moved);
         EXPECT_EQ(GetCapture(), 0);
     }
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::pair<WPARAM, LPARAM>> g_menuCalls;
+BOOL RecordMenu(HWND, WPARAM wParam, LPARAM lParam) {
+    g_menuCalls.push_back({wParam, lParam});
+    return TRUE;
+}
+
+TEST_F(UserFocus, AltAloneAndAltLettersReachTheSystemMenu) {
+    g_menuCalls.clear();
+    win16::user::SetSystemMenuHandler(RecordMenu);
+    probe::Make(0, 0, 40, 40, WS_POPUP | WS_SYSMENU | WS_BORDER | WS_VISIBLE);
+    desk.Key(VK_MENU);
+    ASSERT_EQ(g_menuCalls.size(), 1u);
+    EXPECT_EQ(g_menuCalls[0].first, SC_KEYMENU);
+    EXPECT_EQ(g_menuCalls[0].second, 0);
+    desk.Key(VK_SPACE, Mods{false, false, true});
+    ASSERT_EQ(g_menuCalls.size(), 2u); // Alt+Space: the menu with ' ', no second "Alt alone"
+    EXPECT_EQ(g_menuCalls[1].second, ' ');
+    win16::user::SetSystemMenuHandler(nullptr);
 }
 
 } // namespace

@@ -453,6 +453,12 @@ void Desktop::Type(const std::string& text) {
     AfterAction();
 }
 
+void Desktop::DropFiles(int x, int y, const std::vector<std::string>& paths) {
+    auto& d = driver_;
+    Act([&d, x, y, paths] { d.DropAt(x, y, paths); });
+    AfterAction();
+}
+
 // ---- Other programs --------------------------------------------------------------------
 
 ForeignId Desktop::OpenOther(const std::string& className, const std::string& title, RECT rect,

@@ -177,6 +177,10 @@ class Desktop {
     // Types text (ANSI bytes; "\r" or "\n" as Enter); one key per character.
     void Type(const std::string& text);
 
+    // Files dragged from the file manager and dropped at a screen point (native paths);
+    // the window there gets WM_DROPFILES when it accepts files.
+    void DropFiles(int x, int y, const std::vector<std::string>& paths);
+
     // ---- Other programs -----------------------------------------------------------
     // Opens a window of another program; by default it becomes the active window (so
     // our program is deactivated, as when the user clicks into another program).

@@ -185,8 +185,12 @@ void Paint(HWND hwnd, Combo* c) {
 LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     Combo* c = C(hwnd);
     if (!c) {
-        if (msg == WM_NCCREATE)
+        if (msg == WM_NCCREATE) {
             user::SetWindowExtra(hwnd, std::make_unique<Combo>());
+            // WS_VSCROLL is the dropped list's; the closed box has no scroll bar.
+            DWORD style = static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE));
+            SetWindowLong(hwnd, GWL_STYLE, static_cast<LONG>(style & ~(WS_VSCROLL | WS_HSCROLL)));
+        }
         return DefWindowProc(hwnd, msg, wParam, lParam);
     }
     switch (msg) {

@@ -201,6 +201,14 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 SendMessage(t->hwnd, WM_SYSCOMMAND, SC_KEYMENU, 0);
         }
         return 0;
+    case WM_SYSKEYUP:
+        // Alt pressed and released alone goes to the menu, as F10 does.
+        if (wParam == VK_MENU && S().altAlone) {
+            S().altAlone = false;
+            if (Window* t = TopOf(w))
+                SendMessage(t->hwnd, WM_SYSCOMMAND, SC_KEYMENU, 0);
+        }
+        return 0;
     case WM_SYSCHAR:
         if (lParam & (1L << 29)) {
             if (Window* t = TopOf(w))

@@ -422,6 +422,8 @@ BOOL EndDialog(HWND dialog, int result) {
         return FALSE;
     d->ended = true;
     d->result = result;
+    // Wakes the modal loop, which may be waiting for input.
+    PostMessage(dialog, WM_NULL, 0, 0);
     if (!d->modal)
         DestroyWindow(dialog);
     return TRUE;

@@ -121,6 +121,7 @@ class Sink final : public display::EventSink {
             return;
         }
         if (down) {
+            s.altAlone = false;
             Window* tw = TopOf(w);
             if (tw && !(tw->exStyle & kExPopupMenu) && (s.active != tw->hwnd || !s.appActive)) {
                 LRESULT r = Send(t.hwnd, WM_MOUSEACTIVATE, tw->hwnd, MAKELPARAM(t.hit, downMsg));
@@ -195,6 +196,8 @@ class Sink final : public display::EventSink {
         SetKey(VK_CONTROL, st.control);
         SetKey(VK_MENU, st.alt || (vk == VK_MENU && down));
         SetKey(static_cast<int>(vk), down);
+        if (down)
+            s.altAlone = vk == VK_MENU && !wasDown ? true : (vk == VK_MENU && s.altAlone);
         HWND target = s.focus ? s.focus : s.active;
         Window* w = W(target);
         if (!w || !EnabledChain(w))

@@ -136,6 +136,7 @@ struct State {
     bool actingAsOtherProgram = false;
     bool refuseTimers = false;
     bool instanceClaimed = false;
+    bool altAlone = false; // Alt went down and nothing else came since
     void (*sessionEnd)() = nullptr;
     std::map<std::string, UINT> windowMessages;
 };

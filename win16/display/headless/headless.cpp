@@ -222,6 +222,14 @@ void HeadlessDriver::KeyEvent(UINT vk, bool down, const std::string& chars) {
     sink_->Key(s, vk, down, chars, input_);
 }
 
+bool HeadlessDriver::DropAt(int x, int y, const std::vector<std::string>& paths) {
+    auto hit = At(x, y);
+    if (!hit || hit->other || !sink_)
+        return false;
+    sink_->FilesDropped(static_cast<SurfaceId>(hit->id), x, y, paths);
+    return true;
+}
+
 ForeignId HeadlessDriver::OpenOther(const OtherWindow& w, bool activate) {
     ForeignId id = nextOther_++;
     others_[id] = w;

@@ -102,6 +102,9 @@ class HeadlessDriver final : public Driver {
     void MouseMoveTo(int x, int y);
     void MouseButtonAt(int x, int y, MouseButton b, bool down);
     void KeyEvent(UINT vk, bool down, const std::string& chars);
+    // Files dropped at a point: delivered when one of our surfaces lies there (the
+    // window manager's part); false when the point shows none of ours.
+    bool DropAt(int x, int y, const std::vector<std::string>& paths);
 
     // Other programs.
     ForeignId OpenOther(const OtherWindow& w, bool activate);
