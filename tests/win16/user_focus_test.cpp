@@ -126,7 +126,13 @@ TEST_F(UserFocus, MouseMessagesCarryClientPointsKeysAndDoubleClicks) {
     desk.Click(110, 120);
     desk.Click(110, 120);
     EXPECT_EQ(probe::Of(WM_LBUTTONDOWN).size(), 2u);
-    // A disabled window gets no input.
+    // A disabled window gets no input; a disabled child's parent gets the click.
+    HWND child = probe::Make(10, 10, 20, 20, WS_CHILD | WS_VISIBLE | WS_DISABLED, plain);
+    probe::Clear();
+    desk.Click(215, 115);
+    ASSERT_EQ(probe::Of(WM_LBUTTONDOWN).size(), 1u);
+    EXPECT_EQ(probe::Of(WM_LBUTTONDOWN)[0].hwnd, plain);
+    EXPECT_NE(probe::Of(WM_LBUTTONDOWN)[0].hwnd, child);
     EnableWindow(plain, FALSE);
     probe::Clear();
     desk.Click(210, 110);

@@ -755,7 +755,7 @@ void MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count) {
 }
 
 namespace win16::user {
-// The deepest visible child of w at a screen point (w itself when none).
+// The deepest visible, enabled child of w at a screen point (w itself when none).
 Window* ChildAt(Window* w, POINT screen) {
     for (;;) {
         POINT o = ClientOriginOnScreen(w);
@@ -771,7 +771,8 @@ Window* ChildAt(Window* w, POINT screen) {
                 break;
             }
         }
-        if (!hit)
+        // A disabled child is passed over: its parent gets the mouse, as in Windows.
+        if (!hit || (hit->style & WS_DISABLED))
             return w;
         w = hit;
     }
