@@ -276,4 +276,62 @@ TEST(GdiLook, ScreenshotAt192Dpi) {
     win16::gdi::OverrideScreen(0, 0, 0);
 }
 
+TEST(GdiLook, StylePainterParts) {
+    win16::Surface s;
+    s.Resize(200, 100);
+    HDC dc = SurfaceDC(s, 0, 0, 200, 100);
+    auto at = [&](int x, int y) { return win16::gdi::ToColorRef(s.Row(y)[x]); };
+    const COLORREF frame = GetSysColor(COLOR_WINDOWFRAME), face = GetSysColor(COLOR_BTNFACE),
+                   light = GetSysColor(COLOR_BTNHIGHLIGHT), shadow = GetSysColor(COLOR_BTNSHADOW);
+    style::Fill(dc, RECT{0, 0, 200, 100}, RGB(0, 255, 0));
+    // Normal: rounded outline (corners untouched), light top-left, shadow bottom-right.
+    style::ButtonFace(dc, RECT{0, 0, 40, 20}, false, false);
+    EXPECT_EQ(at(0, 0), RGB(0, 255, 0));
+    EXPECT_EQ(at(1, 0), frame);
+    EXPECT_EQ(at(0, 1), frame);
+    EXPECT_EQ(at(2, 2), light);
+    EXPECT_EQ(at(37, 17), shadow);
+    EXPECT_EQ(at(20, 10), face);
+    // Default: a two-pixel outline. Pressed: a thin shadow at the top left, no light.
+    style::ButtonFace(dc, RECT{50, 0, 90, 20}, false, true);
+    EXPECT_EQ(at(60, 1), frame);
+    EXPECT_EQ(at(60, 2), light);
+    style::ButtonFace(dc, RECT{100, 0, 140, 20}, true, false);
+    EXPECT_EQ(at(110, 1), shadow);
+    EXPECT_EQ(at(110, 2), face);
+    EXPECT_EQ(at(137, 17), face);
+    // A checked box holds an X; an unchecked one is white inside.
+    int box = style::CheckSize();
+    style::CheckBox(dc, RECT{0, 30, 100, static_cast<int16_t>(30 + box)}, "", style::Check::On, 0,
+                    false, RGB(255, 255, 255));
+    EXPECT_EQ(at(0, 30), frame);
+    EXPECT_EQ(at(box / 2, 30 + box / 2), GetSysColor(COLOR_WINDOWTEXT));
+    EXPECT_EQ(at(box / 2, 31), GetSysColor(COLOR_WINDOW));
+    style::CheckBox(dc, RECT{0, 50, 100, static_cast<int16_t>(50 + box)}, "", style::Check::Off, 0,
+                    false, RGB(255, 255, 255));
+    EXPECT_EQ(at(box / 2, 50 + box / 2), GetSysColor(COLOR_WINDOW));
+    // A checked radio button has its dot in the middle.
+    style::RadioButton(dc, RECT{100, 30, 200, 42}, "", true, 0, false, RGB(255, 255, 255));
+    EXPECT_EQ(at(105, 35), GetSysColor(COLOR_WINDOWTEXT));
+    EXPECT_EQ(at(100, 30), RGB(255, 255, 255)); // outside the circle
+    DeleteDC(dc);
+
+    // Scroll bar layout: square arrows, the thumb travelling from one end to the other.
+    RECT bar{0, 0, 17, 117};
+    style::ScrollParts top = style::LayoutScrollBar(bar, true, 0, 0, 10);
+    style::ScrollParts mid = style::LayoutScrollBar(bar, true, 5, 0, 10);
+    style::ScrollParts end = style::LayoutScrollBar(bar, true, 10, 0, 10);
+    EXPECT_EQ(top.arrow1.bottom - top.arrow1.top, 17);
+    EXPECT_EQ(top.thumb.top, top.arrow1.bottom - 1); // outlines are shared
+    EXPECT_EQ(end.thumb.bottom, end.arrow2.top + 1);
+    EXPECT_EQ(mid.thumb.bottom - mid.thumb.top, 17);
+    EXPECT_GT(mid.thumb.top, top.thumb.top);
+    EXPECT_LT(mid.thumb.top, end.thumb.top);
+    style::ScrollParts none = style::LayoutScrollBar(bar, true, 0, 0, 0);
+    EXPECT_TRUE(IsRectEmpty(&none.thumb)); // empty range
+    style::ScrollParts h = style::LayoutScrollBar(RECT{0, 0, 100, 17}, false, 0, 0, 1);
+    EXPECT_EQ(h.arrow2.right, 100);
+    EXPECT_EQ(h.arrow1.bottom, 17);
+}
+
 } // namespace

@@ -72,6 +72,9 @@ struct MetricRow {
     int dpi;
     int16_t height, ascent, descent, internalLeading;
 };
+void PrintTo(const MetricRow& r, std::ostream* os) {
+    *os << r.dpi << " DPI";
+}
 class PopupFontMetrics : public ::testing::TestWithParam<MetricRow> {};
 
 TEST_P(PopupFontMetrics, Table) {

@@ -125,7 +125,8 @@ void ButtonFace(HDC dc, const RECT& r, bool pressed, bool isDefault) {
         return;
     COLORREF frame = Sys(COLOR_WINDOWFRAME), light = Sys(COLOR_BTNHIGHLIGHT),
              shadow = Sys(COLOR_BTNSHADOW);
-    Fill(dc, r, Sys(COLOR_BTNFACE));
+    // The corner pixels keep what is behind the button.
+    FillXY(dc, r.left + u, r.top + u, r.right - u, r.bottom - u, Sys(COLOR_BTNFACE));
     // The outline leaves the corner pixels out: the rounded Windows 3.1 button.
     int w = (isDefault ? 2 : 1) * u;
     FillXY(dc, r.left + u, r.top, r.right - u, r.top + w, frame);
