@@ -49,12 +49,19 @@ bool MakeTempOnDataDrive(LPSTR name) {
     return true;
 }
 
-static bool FileExists(LPCSTR path) {
+enum FileState { FILE_MISSING, FILE_READABLE, FILE_UNREADABLE };
+
+// Whether a file is there to be read; one that is there but cannot be opened must not be
+// replaced as if it were missing.
+static FileState StateOf(LPCSTR path) {
     HFILE f = _lopen(path, OF_READ);
-    if (f == HFILE_ERROR)
-        return false;
-    _lclose(f);
-    return true;
+    if (f != HFILE_ERROR) {
+        _lclose(f);
+        return FILE_READABLE;
+    }
+    OFSTRUCT info{};
+    OpenFile(path, &info, OF_EXIST);
+    return info.nErrCode == 2 || info.nErrCode == 3 ? FILE_MISSING : FILE_UNREADABLE;
 }
 
 static bool SamePath(LPCSTR a, LPCSTR b) {
@@ -292,6 +299,7 @@ static HGLOBAL ReadSavedTextsFrom(LPCSTR path, SavedTextsFailure* failed) {
     *failed = TEXTS_READ;
     HGLOBAL tableHandle;
     if (!AllocLocked(SavedTextTableSize(), &tableHandle)) {
+        ReportLowMemory(0);
         *failed = TEXTS_NO_MEMORY;
         return 0;
     }
@@ -492,13 +500,23 @@ void SaveDataFile() {
     // from another one, the saved list of an existing file here is kept; with no file here
     // the saved list moves along from the file it came from.
     char source[DATA_PATH_SIZE];
-    if (!SamePath(IndexSourcePath, path) && FileExists(path)) {
+    FileState here = StateOf(path);
+    if (here == FILE_UNREADABLE) {
+        ReportWriteError();
+        return;
+    }
+    if (!SamePath(IndexSourcePath, path) && here == FILE_READABLE) {
         if (!AdoptSavedList(path)) {
             ReportWriteError();
             return;
         }
     }
-    std::strcpy(source, IndexSourcePath[0] && FileExists(IndexSourcePath) ? IndexSourcePath : "");
+    FileState from = IndexSourcePath[0] ? StateOf(IndexSourcePath) : FILE_MISSING;
+    if (from == FILE_UNREADABLE) {
+        ReportWriteError();
+        return;
+    }
+    std::strcpy(source, from == FILE_READABLE ? IndexSourcePath : "");
 
     // A damaged file is kept aside before anything replaces it.
     if (DataFileDamaged && SamePath(IndexSourcePath, path)) {

@@ -195,6 +195,8 @@ TEST_F(Capture, TablesThatCannotBeLockedChangeNothing) {
     win16::ResetMemoryFaults();
     EXPECT_EQ(Stack(), V{"kept"});
     EXPECT_EQ(win16::LiveBlockCount(), blocks) << "the capture's copy was released";
+    EXPECT_EQ(Boxes(), (V{"Low Memory ???", "Low Memory ???", "Low Memory ???"}))
+        << "the capture, the lock and FreeTables' lock each tell of it";
 
     win16::FailLocksOf(SavedIndexHandle);
     beeps = BeepCount();

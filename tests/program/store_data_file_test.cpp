@@ -95,6 +95,7 @@ TEST_F(Files, FullDiskDuringSaveKeepsTheOldFile) {
     win16::DiskFullAfter(-1);
     EXPECT_EQ(Get(DataPath()), old);
     EXPECT_EQ(Listing(c), before) << "the temporary file is removed";
+    EXPECT_EQ(Boxes(), V{"File write error"});
 }
 
 TEST_F(Files, EveryFailingStepOfASaveKeepsTheOldFile) {
@@ -126,7 +127,9 @@ TEST_F(Files, EveryFailingStepOfASaveKeepsTheOldFile) {
         win16::ResetFileFaults();
         EXPECT_EQ(Get(DataPath()), old) << "step " << step;
         EXPECT_EQ(Listing(c), before) << "step " << step;
+        EXPECT_EQ(Boxes().size(), static_cast<size_t>(step + 1));
     }
+    EXPECT_EQ(Boxes(), V(5, "File write error"));
     // Without a fault the same save goes through.
     Reallocate();
     LoadDataFile();
@@ -276,6 +279,18 @@ TEST_F(Files, SavedTextsThatCannotBeReadBackKeepTheOldFile) {
     SaveDataFile();
     win16::ResetMemoryFaults();
     EXPECT_EQ(Get(DataPath()), old);
+    EXPECT_EQ(Boxes(), (V{"Low Memory ???", "Low Memory ???"}));
+}
+
+TEST_F(Files, ADataFileThatCannotBeOpenedIsNotReplaced) {
+    Put(DataPath(), Header() + Record('s', "precious") + Record('c', "old"));
+    LoadDataFile();
+    std::filesystem::remove(DataPath());
+    std::filesystem::create_directories(DataPath() + "/inside");
+    Push("new");
+    SaveDataFile();
+    EXPECT_TRUE(std::filesystem::is_directory(DataPath() + "/inside"));
+    EXPECT_EQ(Boxes(), V{"File write error"});
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "store/data_file.h"
 #include "store/saved_list.h"
 #include "store/settings.h"
+#include "testing/desktop_dialogs.h"
 
 #include <cstring>
 #include <set>
@@ -94,6 +95,17 @@ class ProgramFiles : public ScratchHome {
         r += char(text.size() >> 8);
         r += std::string(2, '\0');
         return r + text + '\0';
+    }
+
+    // The texts of the program's system-modal "Zelbrim" boxes shown since the start.
+    static std::vector<std::string> Boxes() {
+        std::vector<std::string> texts;
+        for (const auto& box : win16::testing::MessageBoxesShown()) {
+            EXPECT_EQ(box.caption, "Zelbrim");
+            EXPECT_TRUE(box.style & MB_SYSTEMMODAL);
+            texts.push_back(box.text);
+        }
+        return texts;
     }
 
     std::string DataPath() const { return c + "/Zelbrim.dat"; }

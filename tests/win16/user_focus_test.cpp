@@ -434,3 +434,20 @@ TEST_F(UserFocus, AltAloneAndAltLettersReachTheSystemMenu) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(UserFocus, TheCaptionOfACaptionedWindowDragsIt) {
+    HWND w = probe::Make(100, 100, 120, 80, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_VISIBLE);
+    RECT before, after, client;
+    GetWindowRect(w, &before);
+    win16::user::ClientRectOnScreen(w, &client);
+    int captionY = (before.top + client.top) / 2;
+    desk.Drag(before.left + 60, captionY, before.left + 90, captionY + 15);
+    GetWindowRect(w, &after);
+    EXPECT_EQ(after.left, before.left + 30);
+    EXPECT_EQ(after.top, before.top + 15);
+    EXPECT_TRUE(probe::Of(WM_LBUTTONDOWN).empty());
+}
+
+} // namespace
