@@ -121,6 +121,18 @@ std::map<Key, std::weak_ptr<Font>>& FontCache() {
     return cache;
 }
 
+// The last fonts used stay realized, so that a window creating and deleting its font at
+// every paint does not open the face each time.
+void KeepRecent(const std::shared_ptr<Font>& font) {
+    static std::vector<std::shared_ptr<Font>> recent;
+    auto it = std::find(recent.begin(), recent.end(), font);
+    if (it != recent.end())
+        recent.erase(it);
+    recent.insert(recent.begin(), font);
+    if (recent.size() > 16)
+        recent.pop_back();
+}
+
 } // namespace
 
 FaceChoice ChooseFace(const char* faceName, int weight, bool italic, BYTE pitchAndFamily) {
@@ -160,8 +172,10 @@ std::shared_ptr<Font> RealizeFont(const LOGFONT& lf, int dpi) {
             lf.lfUnderline != 0, lf.lfStrikeOut != 0,   dpi};
     auto& cache = FontCache();
     if (auto it = cache.find(key); it != cache.end()) {
-        if (auto f = it->second.lock())
+        if (auto f = it->second.lock()) {
+            KeepRecent(f);
             return f;
+        }
     }
 
     FT_Face face = nullptr;
@@ -251,6 +265,7 @@ std::shared_ptr<Font> RealizeFont(const LOGFONT& lf, int dpi) {
     font->strikeOffset_ = std::max(1, Round(ppem * 0.3));
 
     cache[key] = font;
+    KeepRecent(font);
     return font;
 }
 
