@@ -33,7 +33,9 @@ bool Is(const char* a, const char* b) {
 }
 
 // The fontconfig family for a Windows face name.
-const char* GenericFamily(const char* face, BYTE pitchAndFamily, int& family) {
+// The family and the faces pitch-and-family byte are not consulted: an unknown face is
+// the sans face, whatever family it asks for.
+const char* GenericFamily(const char* face, int& family) {
     static const char* const kSans[] = {"Helv",      "MS Sans Serif", "System", "Arial",
                                         "Helvetica", "Small Fonts",   ""};
     static const char* const kMono[] = {"Courier", "Courier New", "Fixedsys", "Terminal",
@@ -57,7 +59,6 @@ const char* GenericFamily(const char* face, BYTE pitchAndFamily, int& family) {
             return "serif";
         }
     }
-    (void)pitchAndFamily;
     family = FF_SWISS;
     return nullptr;
 }
@@ -135,9 +136,9 @@ void KeepRecent(const std::shared_ptr<Font>& font) {
 
 } // namespace
 
-FaceChoice ChooseFace(const char* faceName, int weight, bool italic, BYTE pitchAndFamily) {
+FaceChoice ChooseFace(const char* faceName, int weight, bool italic) {
     FaceChoice c;
-    const char* generic = GenericFamily(faceName, pitchAndFamily, c.family);
+    const char* generic = GenericFamily(faceName, c.family);
     int family = c.family;
     // "System" is the bold face of the sans family.
     if (Is(faceName, "System"))
@@ -163,7 +164,7 @@ std::shared_ptr<Font> RealizeFont(const LOGFONT& lf, int dpi) {
     if (Is(faceName, "System"))
         weight = std::max(weight, static_cast<int>(FW_BOLD));
     bool italic = lf.lfItalic != 0;
-    FaceChoice choice = ChooseFace(faceName, weight, italic, lf.lfPitchAndFamily);
+    FaceChoice choice = ChooseFace(faceName, weight, italic);
     if (choice.file.empty())
         return nullptr;
 
