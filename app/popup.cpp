@@ -21,7 +21,9 @@ BOOL CALLBACK BDLGPROC2(HWND, UINT, WPARAM, LPARAM) __attribute__((weak));
 
 namespace {
 
-BOOL CALLBACK NoDialogProc(HWND, UINT, WPARAM, LPARAM) {
+BOOL CALLBACK NoDialogProc(HWND dialog, UINT msg, WPARAM, LPARAM) {
+    if (msg == WM_INITDIALOG)
+        EndDialog(dialog, -1);
     return FALSE;
 }
 

@@ -1,4 +1,5 @@
 // BUTTON: push and default push buttons, check boxes, radio buttons and group boxes.
+#include "gdi/style.h"
 #include "user/controls_internal.h"
 
 #include <algorithm>
@@ -47,95 +48,24 @@ void Paint(HWND hwnd, Button* b) {
     HGDIOBJ oldFont = SelectObject(dc, ControlFont(b->font));
     SetBkMode(dc, TRANSPARENT);
     DWORD kind = Kind(hwnd);
-    bool enabled = IsWindowEnabled(hwnd);
     std::string text = Text(hwnd);
-    int fh = FontHeight(b->font);
-    COLORREF textColor = GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT);
+    UINT state = (b->pushed ? style::kPressed : 0) |
+                 (IsWindowEnabled(hwnd) ? 0 : style::kDisabled) | (b->focused ? style::kFocus : 0) |
+                 (kind == BS_DEFPUSHBUTTON ? style::kDefault : 0);
+    bool textLeft = (GetWindowLong(hwnd, GWL_STYLE) & BS_LEFTTEXT) != 0;
+    COLORREF background = GetSysColor(COLOR_WINDOW);
+    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
     if (IsPush(kind)) {
-        DrawButtonFace(dc, rc, b->pushed, kind == BS_DEFPUSHBUTTON);
-        RECT tr = rc;
-        if (b->pushed)
-            OffsetRect(&tr, 1, 1);
-        SetTextColor(dc, GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
-        DrawLabel(dc, text, tr, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-        if (b->focused) {
-            int w = std::min(TextWidth(b->font, text) + 4, static_cast<int>(rc.right) - 8);
-            int cx = (tr.left + tr.right) / 2, cy = (tr.top + tr.bottom) / 2;
-            RECT f = R(cx - w / 2, cy - fh / 2, cx - w / 2 + w, cy - fh / 2 + fh);
-            DrawFocusRect(dc, &f);
-        }
+        style::PushButton(dc, rc, text, state);
     } else if (kind == BS_GROUPBOX) {
-        Fill(dc, rc, GetSysColor(COLOR_WINDOW));
-        int y = fh / 2;
-        HBRUSH frame = CreateSolidBrush(GetSysColor(COLOR_WINDOWFRAME));
-        RECT box = R(rc.left, rc.top + y, rc.right, rc.bottom);
-        FrameRect(dc, &box, frame);
-        DeleteObject(frame);
-        if (!text.empty()) {
-            int w = TextWidth(b->font, text);
-            RECT tr = R(8, 0, 8 + w + 4, fh);
-            Fill(dc, tr, GetSysColor(COLOR_WINDOW));
-            SetTextColor(dc, textColor);
-            OffsetRect(&tr, 2, 0);
-            DrawLabel(dc, text, tr, DT_LEFT | DT_SINGLELINE);
-        }
+        style::GroupBox(dc, rc, text, state, background);
+    } else if (IsRadio(kind)) {
+        style::RadioButton(dc, rc, text, b->check != 0, state, textLeft, background);
     } else {
-        Fill(dc, rc, GetSysColor(COLOR_WINDOW));
-        int box = std::min(13, static_cast<int>(rc.bottom));
-        bool leftText = (GetWindowLong(hwnd, GWL_STYLE) & BS_LEFTTEXT) != 0;
-        int bx = leftText ? rc.right - box : 0;
-        int by = (rc.bottom - box) / 2;
-        RECT br = R(bx, by, bx + box, by + box);
-        COLORREF black = RGB(0, 0, 0);
-        if (IsRadio(kind)) {
-            HBRUSH white = CreateSolidBrush(GetSysColor(COLOR_WINDOW));
-            HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_WINDOWFRAME));
-            HGDIOBJ ob = SelectObject(dc, white), op = SelectObject(dc, pen);
-            Ellipse(dc, br.left, br.top, br.right - 1, br.bottom - 1);
-            if (b->check) {
-                HBRUSH dot = CreateSolidBrush(black);
-                SelectObject(dc, dot);
-                Ellipse(dc, br.left + 3, br.top + 3, br.right - 4, br.bottom - 4);
-                SelectObject(dc, white);
-                DeleteObject(dot);
-            }
-            if (b->pushed) {
-                SelectObject(dc, GetStockObject(NULL_BRUSH));
-                Ellipse(dc, br.left + 1, br.top + 1, br.right - 2, br.bottom - 2);
-            }
-            SelectObject(dc, ob);
-            SelectObject(dc, op);
-            DeleteObject(white);
-            DeleteObject(pen);
-        } else {
-            Fill(dc, br, GetSysColor(COLOR_WINDOW));
-            HBRUSH frame = CreateSolidBrush(GetSysColor(COLOR_WINDOWFRAME));
-            FrameRect(dc, &br, frame);
-            if (b->pushed) {
-                RECT inner = br;
-                InflateRect(&inner, -1, -1);
-                FrameRect(dc, &inner, frame);
-            }
-            DeleteObject(frame);
-            COLORREF mark = b->check == BST_INDETERMINATE ? GetSysColor(COLOR_GRAYTEXT) : black;
-            if (b->check) { // the Windows 3.1 check box shows an X
-                Line(dc, br.left + 2, br.top + 2, br.right - 2, br.bottom - 2, mark);
-                Line(dc, br.right - 3, br.top + 2, br.left + 1, br.bottom - 2, mark);
-            }
-        }
-        RECT tr = rc;
-        if (leftText)
-            tr.right = bx - 4;
-        else
-            tr.left = box + 4;
-        SetTextColor(dc, textColor);
-        DrawLabel(dc, text, tr, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
-        if (b->focused && !text.empty()) {
-            int w = TextWidth(b->font, text);
-            int top = (rc.bottom - fh) / 2;
-            RECT f = R(tr.left - 1, top, std::min<int>(tr.left + w + 1, rc.right), top + fh);
-            DrawFocusRect(dc, &f);
-        }
+        style::Check check = b->check == BST_CHECKED         ? style::Check::On
+                             : b->check == BST_INDETERMINATE ? style::Check::Indeterminate
+                                                             : style::Check::Off;
+        style::CheckBox(dc, rc, text, check, state, textLeft, background);
     }
     SelectObject(dc, oldFont);
     EndPaint(hwnd, &ps);

@@ -1,5 +1,6 @@
 // COMBOBOX: the drop-down list form. The closed box shows the selected line; the list
 // drops down in a pop-up window of its own and holds the lines.
+#include "gdi/style.h"
 #include "user/controls_internal.h"
 
 #include <algorithm>
@@ -145,12 +146,7 @@ void Paint(HWND hwnd, Combo* c) {
     FrameRect(dc, &field, frame);
     // The button with its arrow and bar.
     RECT button = R(rc.right - bw, rc.top, rc.right, rc.bottom);
-    DrawButtonFace(dc, button, c->dropped, false);
-    int cx = (button.left + button.right) / 2, cy = (button.top + button.bottom) / 2 - 2;
-    COLORREF arrow = IsWindowEnabled(hwnd) ? RGB(0, 0, 0) : GetSysColor(COLOR_GRAYTEXT);
-    for (int i = 0; i < 4; i++)
-        Line(dc, cx - 3 + i, cy + i, cx + 4 - i, cy + i, arrow);
-    Line(dc, cx - 3, cy + 5, cx + 4, cy + 5, arrow);
+    style::ComboButton(dc, button, c->dropped, !IsWindowEnabled(hwnd));
     DeleteObject(frame);
     // The selected line.
     RECT text = field;

@@ -1,5 +1,6 @@
 // What the controls share: notifications, fonts, text order and the Windows 3.1 look of
 // button faces and labels; and the registration of the system classes.
+#include "gdi/style.h"
 #include "user/controls_internal.h"
 
 #include <cctype>
@@ -90,34 +91,7 @@ void Line(HDC dc, int x1, int y1, int x2, int y2, COLORREF color) {
 }
 
 void DrawButtonFace(HDC dc, const RECT& r, bool pressed, bool defaultButton) {
-    if (r.right - r.left < 4 || r.bottom - r.top < 4)
-        return;
-    COLORREF black = RGB(0, 0, 0);
-    COLORREF light = GetSysColor(COLOR_BTNHIGHLIGHT);
-    COLORREF shadow = GetSysColor(COLOR_BTNSHADOW);
-    Fill(dc, r, GetSysColor(COLOR_BTNFACE));
-    // Outline with the corners left out, as the Windows 3.1 buttons are drawn.
-    int l = r.left, t = r.top, rr = r.right - 1, b = r.bottom - 1;
-    int w = defaultButton ? 2 : 1;
-    for (int i = 0; i < w; i++) {
-        Line(dc, l + 1, t + i, rr, t + i, black);
-        Line(dc, l + 1, b - i, rr, b - i, black);
-        Line(dc, l + i, t + 1, l + i, b, black);
-        Line(dc, rr - i, t + 1, rr - i, b, black);
-    }
-    int il = l + w, it = t + w, ir = rr - w, ib = b - w;
-    if (pressed) {
-        Line(dc, il, it, ir + 1, it, shadow);
-        Line(dc, il, it, il, ib + 1, shadow);
-        return;
-    }
-    // Two pixels of light at the top and left, two of shadow at the bottom and right.
-    for (int i = 0; i < 2; i++) {
-        Line(dc, il, it + i, ir - i, it + i, light);
-        Line(dc, il + i, it, il + i, ib - i, light);
-        Line(dc, il + i, ib - i, ir + 1, ib - i, shadow);
-        Line(dc, ir - i, it + i, ir - i, ib + 1, shadow);
-    }
+    style::ButtonFace(dc, r, pressed, defaultButton);
 }
 
 void DrawLabel(HDC dc, std::string_view text, RECT r, UINT format, bool prefix) {

@@ -1,6 +1,7 @@
 // The standard scroll bars of the controls: kept per window, drawn in the non-client
 // area after the frame, and worked by the mouse (arrows with repeat, page areas, thumb
 // drag), reported to the window itself as WM_VSCROLL / WM_HSCROLL.
+#include "gdi/style.h"
 #include "user/controls_internal.h"
 
 #include <algorithm>
@@ -62,79 +63,30 @@ Layout Measure(HWND hwnd, int bar, const ScrollState& s, int pos) {
     Layout l;
     BarRect(hwnd, bar, l.whole);
     bool v = bar == SB_VERT;
+    style::ScrollParts p = style::LayoutScrollBar(l.whole, v, pos, s.min, s.max);
+    l.back = p.arrow1;
+    l.forward = p.arrow2;
+    l.thumb = p.thumb;
+    l.hasThumb = !IsRectEmpty(&p.thumb);
+    l.trackStart = v ? p.arrow1.bottom - l.whole.top : p.arrow1.right - l.whole.left;
     int length = v ? l.whole.bottom - l.whole.top : l.whole.right - l.whole.left;
-    int arrow = std::min(ScrollBarWidth(), length / 2);
-    l.back = l.forward = l.whole;
-    if (v) {
-        l.back.bottom = l.whole.top + arrow;
-        l.forward.top = l.whole.bottom - arrow;
-    } else {
-        l.back.right = l.whole.left + arrow;
-        l.forward.left = l.whole.right - arrow;
-    }
-    l.trackStart = arrow;
-    l.trackLength = length - 2 * arrow;
-    l.thumbLength = ScrollBarWidth();
-    l.hasThumb = s.max > s.min && l.trackLength >= l.thumbLength;
-    if (l.hasThumb) {
-        int span = l.trackLength - l.thumbLength;
-        int offset = l.trackStart + MulDiv(span, pos - s.min, s.max - s.min);
-        l.thumb = l.whole;
-        if (v) {
-            l.thumb.top = l.whole.top + offset;
-            l.thumb.bottom = l.thumb.top + l.thumbLength;
-        } else {
-            l.thumb.left = l.whole.left + offset;
-            l.thumb.right = l.thumb.left + l.thumbLength;
-        }
-    }
+    int arrow2 = v ? p.arrow2.bottom - p.arrow2.top : p.arrow2.right - p.arrow2.left;
+    l.trackLength = length - l.trackStart - arrow2;
+    l.thumbLength = l.hasThumb ? (v ? p.thumb.bottom - p.thumb.top : p.thumb.right - p.thumb.left)
+                               : ScrollBarWidth();
     return l;
 }
 
-void Triangle(HDC dc, const RECT& r, int bar, bool back, bool enabled) {
-    int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
-    COLORREF c = enabled ? RGB(0, 0, 0) : GetSysColor(COLOR_BTNSHADOW);
-    for (int i = 0; i < 4; i++) {
-        if (bar == SB_VERT) {
-            int y = back ? cy - 2 + i : cy + 1 - i;
-            Line(dc, cx - i, y, cx + i + 1, y, c);
-        } else {
-            int x = back ? cx - 2 + i : cx + 1 - i;
-            Line(dc, x, cy - i, x, cy + i + 1, c);
-        }
-    }
-}
-
 void PaintBar(HWND hwnd, HDC dc, int bar, const ScrollState& s) {
-    bool dragging = g_track.hwnd == hwnd && g_track.bar == bar && g_track.part == Thumb;
-    Layout l = Measure(hwnd, bar, s, dragging ? g_track.trackPos : s.pos);
-    if (IsRectEmpty(&l.whole))
+    RECT whole;
+    if (!BarRect(hwnd, bar, whole) || IsRectEmpty(&whole))
         return;
-    Fill(dc, l.whole, GetSysColor(COLOR_SCROLLBAR));
-    bool pressing = g_track.hwnd == hwnd && g_track.bar == bar && g_track.over;
-    if (pressing && (g_track.part == PageBack || g_track.part == PageForward)) {
-        RECT page = l.whole;
-        if (bar == SB_VERT) {
-            if (g_track.part == PageBack) {
-                page.top = l.back.bottom;
-                page.bottom = l.hasThumb ? l.thumb.top : l.forward.top;
-            } else {
-                page.top = l.hasThumb ? l.thumb.bottom : l.back.bottom;
-                page.bottom = l.forward.top;
-            }
-        }
-        Fill(dc, page, RGB(0, 0, 0));
-    }
-    // The black outline around the whole bar, then the arrow buttons and the thumb.
-    HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-    FrameRect(dc, &l.whole, black);
-    bool enabled = s.max > s.min && IsWindowEnabled(hwnd);
-    DrawButtonFace(dc, l.back, pressing && g_track.part == ArrowBack, false);
-    DrawButtonFace(dc, l.forward, pressing && g_track.part == ArrowForward, false);
-    Triangle(dc, l.back, bar, true, enabled);
-    Triangle(dc, l.forward, bar, false, enabled);
-    if (l.hasThumb && enabled)
-        DrawButtonFace(dc, l.thumb, false, false);
+    bool dragging = g_track.hwnd == hwnd && g_track.bar == bar && g_track.part == Thumb;
+    int pressed = g_track.hwnd == hwnd && g_track.bar == bar && g_track.over && !dragging
+                      ? static_cast<int>(g_track.part)
+                      : 0;
+    style::ScrollBar(dc, whole, bar == SB_VERT, dragging ? g_track.trackPos : s.pos, s.min, s.max,
+                     !IsWindowEnabled(hwnd) || s.max <= s.min, pressed);
 }
 
 void PaintBars(HWND hwnd) {
