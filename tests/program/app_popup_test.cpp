@@ -177,14 +177,14 @@ TEST_F(AppSession, PopupMovedWhollyOffTheScreenComesBackAtOnce) {
 TEST_F(AppSession, ShowPopupFollowsTheKeepOnTopOption) {
     Desktop& desk = Start();
     desk.Then([&] {
-            EXPECT_TRUE(GetWindowLong(Popup, GWL_EXSTYLE) & WS_EX_TOPMOST);
-            Settings.keepOnTop = 0;
-            SendMessage(Popup, WM_COMMAND, CMD_SHOW_POPUP, 0);
-            EXPECT_FALSE(GetWindowLong(Popup, GWL_EXSTYLE) & WS_EX_TOPMOST);
-            EXPECT_TRUE(IsWindowVisible(Popup));
-            Settings.keepOnTop = 1;
-            SendMessage(Popup, WM_COMMAND, CMD_SHOW_POPUP, 0);
-            EXPECT_TRUE(GetWindowLong(Popup, GWL_EXSTYLE) & WS_EX_TOPMOST);
-        });
+        EXPECT_TRUE(GetWindowLong(Popup, GWL_EXSTYLE) & WS_EX_TOPMOST);
+        Settings.keepOnTop = 0;
+        SendMessage(Popup, WM_COMMAND, CMD_SHOW_POPUP, 0);
+        EXPECT_FALSE(GetWindowLong(Popup, GWL_EXSTYLE) & WS_EX_TOPMOST);
+        EXPECT_TRUE(IsWindowVisible(Popup));
+        Settings.keepOnTop = 1;
+        SendMessage(Popup, WM_COMMAND, CMD_SHOW_POPUP, 0);
+        EXPECT_TRUE(GetWindowLong(Popup, GWL_EXSTYLE) & WS_EX_TOPMOST);
+    });
     EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
 }

@@ -109,3 +109,30 @@ TEST_F(AppSession, ModalWaitEndsAtAClickAtTheFocusLossAtTheDeadlineAndByItsBudge
     });
     EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
 }
+
+TEST_F(AppSession, ModalWaitSpendsAtMostDPlusSixEmptyPassesFewerPastTheDeadline) {
+    Desktop& desk = Start();
+    // Each empty pass of the wait lets the desktop run one script step.
+    int passes = 0, stillClock = -1, runningClock = -1;
+    desk.Then([&] {
+        passes = 0;
+        ModalWait(200);
+        stillClock = passes;
+    });
+    for (int i = 0; i < 300; ++i)
+        desk.Then([&] { ++passes; });
+    desk.Then([&] {
+        passes = 0;
+        ModalWait(200);
+        runningClock = passes;
+    });
+    for (int i = 0; i < 300; ++i)
+        desk.Then([&] {
+            ++passes;
+            desk.Driver().SetNow(desk.Driver().Now() + 1);
+        });
+    EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
+    EXPECT_EQ(stillClock, 206);
+    // From the 201st pass on each costs 2: the budget of 210 runs out at the 203rd.
+    EXPECT_EQ(runningClock, 203);
+}

@@ -451,3 +451,29 @@ TEST_F(UserFocus, TheCaptionOfACaptionedWindowDragsIt) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(UserFocus, ClicksGoToTheTopWindowAtThePoint) {
+    HWND low = probe::Make(100, 100, 100, 100);
+    HWND high = probe::Make(150, 150, 100, 100);
+    SetWindowPos(low, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    probe::Clear();
+    desk.Click(170, 170); // both are there; the topmost one is above
+    ASSERT_EQ(probe::Of(WM_LBUTTONDOWN).size(), 1u);
+    EXPECT_EQ(probe::Of(WM_LBUTTONDOWN)[0].hwnd, low);
+    // Another program's window opened over ours takes the click (and the activation).
+    SetWindowPos(low, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    auto other = desk.OpenOther("Editor", "", RECT{160, 160, 400, 400}, false);
+    probe::Clear();
+    desk.Click(230, 230);
+    EXPECT_TRUE(probe::Of(WM_LBUTTONDOWN).empty());
+    EXPECT_EQ(desk.ActiveOther(), other);
+    EXPECT_EQ(GetActiveWindow(), 0);
+    desk.Click(120, 120); // back to ours, clicked active
+    EXPECT_EQ(GetActiveWindow(), low);
+    EXPECT_EQ(probe::Of(WM_ACTIVATE).back().wParam, WA_CLICKACTIVE);
+    (void)high;
+}
+
+} // namespace

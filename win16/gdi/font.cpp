@@ -33,7 +33,9 @@ bool Is(const char* a, const char* b) {
 }
 
 // The fontconfig family for a Windows face name.
-const char* GenericFamily(const char* face, BYTE pitchAndFamily, int& family) {
+// The family and the faces pitch-and-family byte are not consulted: an unknown face is
+// the sans face, whatever family it asks for.
+const char* GenericFamily(const char* face, int& family) {
     static const char* const kSans[] = {"Helv",      "MS Sans Serif", "System", "Arial",
                                         "Helvetica", "Small Fonts",   ""};
     static const char* const kMono[] = {"Courier", "Courier New", "Fixedsys", "Terminal",
@@ -57,7 +59,6 @@ const char* GenericFamily(const char* face, BYTE pitchAndFamily, int& family) {
             return "serif";
         }
     }
-    (void)pitchAndFamily;
     family = FF_SWISS;
     return nullptr;
 }
@@ -121,11 +122,23 @@ std::map<Key, std::weak_ptr<Font>>& FontCache() {
     return cache;
 }
 
+// The last fonts used stay realized, so that a window creating and deleting its font at
+// every paint does not open the face each time.
+void KeepRecent(const std::shared_ptr<Font>& font) {
+    static std::vector<std::shared_ptr<Font>> recent;
+    auto it = std::find(recent.begin(), recent.end(), font);
+    if (it != recent.end())
+        recent.erase(it);
+    recent.insert(recent.begin(), font);
+    if (recent.size() > 16)
+        recent.pop_back();
+}
+
 } // namespace
 
-FaceChoice ChooseFace(const char* faceName, int weight, bool italic, BYTE pitchAndFamily) {
+FaceChoice ChooseFace(const char* faceName, int weight, bool italic) {
     FaceChoice c;
-    const char* generic = GenericFamily(faceName, pitchAndFamily, c.family);
+    const char* generic = GenericFamily(faceName, c.family);
     int family = c.family;
     // "System" is the bold face of the sans family.
     if (Is(faceName, "System"))
@@ -151,7 +164,7 @@ std::shared_ptr<Font> RealizeFont(const LOGFONT& lf, int dpi) {
     if (Is(faceName, "System"))
         weight = std::max(weight, static_cast<int>(FW_BOLD));
     bool italic = lf.lfItalic != 0;
-    FaceChoice choice = ChooseFace(faceName, weight, italic, lf.lfPitchAndFamily);
+    FaceChoice choice = ChooseFace(faceName, weight, italic);
     if (choice.file.empty())
         return nullptr;
 
@@ -160,8 +173,10 @@ std::shared_ptr<Font> RealizeFont(const LOGFONT& lf, int dpi) {
             lf.lfUnderline != 0, lf.lfStrikeOut != 0,   dpi};
     auto& cache = FontCache();
     if (auto it = cache.find(key); it != cache.end()) {
-        if (auto f = it->second.lock())
+        if (auto f = it->second.lock()) {
+            KeepRecent(f);
             return f;
+        }
     }
 
     FT_Face face = nullptr;
@@ -251,6 +266,7 @@ std::shared_ptr<Font> RealizeFont(const LOGFONT& lf, int dpi) {
     font->strikeOffset_ = std::max(1, Round(ppem * 0.3));
 
     cache[key] = font;
+    KeepRecent(font);
     return font;
 }
 

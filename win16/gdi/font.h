@@ -59,6 +59,6 @@ struct FaceChoice {
     int family = FF_SWISS; // FF_ value of the face chosen
     bool bold = false, italic = false, fixedPitch = false;
 };
-FaceChoice ChooseFace(const char* faceName, int weight, bool italic, BYTE pitchAndFamily);
+FaceChoice ChooseFace(const char* faceName, int weight, bool italic);
 
 } // namespace win16::gdi

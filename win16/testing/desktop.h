@@ -14,7 +14,9 @@
 //  1. Scripted: queue steps with Then()/ThenAdvance(), then Run(WinMain) (or RunLoop()
 //     for windows the test made itself). Each step runs when the program's message loop,
 //     the main one or any nested one (a dialog, a modal wait, a window drag), has nothing
-//     left to do: no posted or input message, no window to paint, no timer due. Actions
+//     left to do: no posted or input message, no window to paint, no timer due (also a
+//     loop that only peeks: each PeekMessage that finds nothing runs one step, so a
+//     message-pumping wait sees the steps queued while it runs). Actions
 //     called inside a step (Click, Type, SetClipboard ...) are queued and reach the
 //     program one event at a time once the step returns. When the last step has run and
 //     the program waits again, Run returns with scriptEnded set (the program's loops are

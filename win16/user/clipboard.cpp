@@ -193,8 +193,6 @@ BOOL CloseClipboard() {
     }
     if (changed) {
         auto it = c.formats.find(CF_TEXT);
-        bool secret = c.formats.count(SecretFormat()) != 0;
-        (void)secret;
         display::Current().ExportClipboard(it == c.formats.end() ? std::string()
                                                                  : TextOf(it->second));
         NotifyViewers();

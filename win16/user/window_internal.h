@@ -16,7 +16,7 @@ namespace win16::user {
 
 // Mouse timing and distance of a double click.
 inline constexpr int kDoubleClickTime = 500;   // ms
-inline constexpr int kDoubleClickDistance = 4; // SM_CXDOUBLECLK/2 each way
+inline constexpr int kDoubleClickDistance = 2; // each way: SM_CXDOUBLECLK (4) centred
 
 // An extended-style bit of this platform: the top-level window is a menu or a drop-down
 // list (a PopupMenu surface: never activated, no window manager).

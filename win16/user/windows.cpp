@@ -606,7 +606,6 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     w = keep.get();
     flags = wp.flags;
     RECT old = w->rect;
-    RECT oldClient = ClientRectOf(w);
     if (!(flags & SWP_NOMOVE)) {
         w->rect.right += wp.x - w->rect.left;
         w->rect.bottom += wp.y - w->rect.top;
@@ -690,7 +689,6 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
                    w->rect.right - w->rect.left,
                    w->rect.bottom - w->rect.top,
                    static_cast<UINT>(flags | (moved ? 0 : SWP_NOMOVE) | (sized ? 0 : SWP_NOSIZE))};
-    (void)oldClient;
     Send(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&done));
     return TRUE;
 }
