@@ -3,6 +3,7 @@
 #include "gdi/frame.h"
 #include "gdi/style.h"
 #include "user/controls_internal.h"
+#include "user/state.h"
 #include "win16/resources.h"
 
 #include <algorithm>
@@ -661,7 +662,9 @@ void RegisterMenus() {
     wc.hCursor = LoadCursor(0, IDC_ARROW);
     wc.lpszClassName = "#32768";
     RegisterClass(&wc);
-    user::SetSystemMenuHandler(MenuHandler);
+    // A handler installed before (a test's own) is kept.
+    if (!user::S().systemMenu)
+        user::SetSystemMenuHandler(MenuHandler);
 }
 
 } // namespace win16::ctl
