@@ -310,6 +310,8 @@ TEST(Dialog, NestedMessageBoxesOverADialog) {
         .Then([&] {
             ASSERT_EQ(OpenMessageBoxCount(), 2);
             EXPECT_EQ(OpenMessageBox().caption, ""); // an empty title stays empty
+            // MB_SYSTEMMODAL: above every window of the program.
+            EXPECT_TRUE(GetWindowLong(OpenMessageBox().hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST);
             EXPECT_EQ(TextOf(OpenMessageBox().hwnd), "");
             desk.Key(VK_ESCAPE); // an OK-only box: Esc is OK
         })
