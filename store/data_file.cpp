@@ -166,7 +166,7 @@ static void ReadRecords(HFILE file, BYTE* buffer, uint16_t bufferSize, bool take
             break;
         }
         uint16_t savedAt = static_cast<uint16_t>(SavedCursor - SavedIndexAddress);
-        if (kind == RECORD_SAVED && RoomForSavedEntry(savedAt)) {
+        if (kind == RECORD_SAVED && SavedIndexAddress && RoomForSavedEntry(savedAt)) {
             if (ReadRecord(file, buffer, SavedCursor, nullptr)) {
                 ++SavedCursor;
                 ++SavedRecordsTaken;

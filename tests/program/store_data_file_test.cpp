@@ -208,6 +208,17 @@ TEST_F(Files, SurplusSavedRecordsSurviveALoadAndASave) {
     EXPECT_EQ(Stack(), (V{"top", "next"}));
     SaveDataFile();
     EXPECT_EQ(Records(Get(DataPath())), expect);
+
+    // No memory to grow the index: the records it cannot take stay in the file.
+    Settings.savedSlots = 2;
+    Reallocate();
+    win16::FailReAllocations(1, 100);
+    LoadDataFile();
+    win16::ResetMemoryFaults();
+    EXPECT_EQ(Saved().size(), 2u);
+    EXPECT_EQ(Stack(), (V{"top", "next"}));
+    SaveDataFile();
+    EXPECT_EQ(Records(Get(DataPath())), expect);
 }
 
 TEST_F(Files, SavedRecordsBeyondAHundredStayInTheFile) {
