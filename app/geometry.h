@@ -47,3 +47,31 @@ PopupPlace ComputePopupPlace(const PopupMetrics& m, int16_t screenW, int16_t scr
 // fit on the screen, never more than 5 pixels beyond the left or top edge.
 void DialogCornerAtPopup(int16_t screenW, int16_t screenH, int16_t popupLeft, int16_t popupTop,
                          int16_t width, int16_t height, int16_t* left, int16_t* top);
+
+// ---- The popup's and the dialog's windows --------------------------------------------
+
+// The popup's window rectangle as last read or computed; left and top are where it goes.
+extern RECT PopupRect;
+// Where the stack dialog was last placed or closed; a placement also sets right and
+// bottom from its width and height.
+extern RECT DialogRect;
+
+#define MEASURE_PRESENT 0      // CMD_SHOW_POPUP
+#define MEASURE_PER_MILLE 1    // KeepPopupOnScreen
+#define MEASURE_RELOAD 2       // CMD_RELOAD_SETTINGS
+#define MEASURE_BEFORE_POPUP 3 // start-up, the popup does not exist yet
+
+void MeasurePopup(int how);
+void KeepPopupOnScreen();
+void PopupTimerTick();
+void PopupMoved();
+// The window steps of CMD_SHOW_POPUP and CMD_RELOAD_SETTINGS.
+void ShowPopupSteps();
+void ReloadSettingsWindowSteps();
+// Starts timer 1 when the options ask for it; TimerState 1 when granted.
+void StartPopupTimer();
+BOOL PopupTimerWanted();
+// The stack dialog right after it is filled: sized by ViewMode, placed at the popup.
+void PlaceDialog(HWND dialog);
+// Compact view only: expanded (flag set) or collapsed size, placed at the popup.
+void FitCompactDialog(HWND dialog, BOOL expand);

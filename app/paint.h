@@ -14,3 +14,10 @@ extern BYTE PaintState;
 #define PAINT_ACTIVE 1
 #define PAINT_NORMAL_FILLED 2
 #define PAINT_ACTIVE_FILLED 3
+
+// The popup font from the settings: face, height, width and weight there, the rest fixed.
+void PopupLogFont(LOGFONT* lf);
+// Paints the popup between BeginPaint and EndPaint.
+void PaintPopup(HWND hwnd, HDC dc);
+// CMD_SET_POPUP_STATE: the new state and the whole popup invalidated.
+void SetPopupPaintState(BYTE state);

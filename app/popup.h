@@ -25,3 +25,13 @@ extern FARPROC SubDialogProc;
 
 // Sets IsWindows30 from a GetVersion result.
 BYTE Windows30FromVersion(DWORD version);
+
+// The program's entry, called by the platform's start-up code.
+int PASCAL WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int show);
+// Registers the popup's class; FALSE when that fails.
+BOOL RegisterPopupClass(HINSTANCE instance);
+// Everything from keeping the instance to placing the popup; FALSE when the program
+// cannot run.
+BOOL InitApplication(HINSTANCE instance);
+// The popup's window procedure.
+LRESULT CALLBACK WNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

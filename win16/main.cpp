@@ -1,6 +1,49 @@
-#include <cstdio>
+// The program's start-up code: opens the display, calls the program's entry as Windows'
+// start-up code would, and returns its exit code.
+#include <windows.h>
 
-int main() {
-    std::fputs("zelbrim: the program's entry is not built yet; nothing to start.\n", stderr);
+#include "display/driver.h"
+#include "kernel/modules.h"
+
+#if __has_include("display/x11/x11.h")
+#include "display/x11/x11.h"
+#define ZELBRIM_HAVE_X11 1
+#endif
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+int PASCAL WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int show);
+
+namespace {
+// What the entry gets as hPrevInstance when another copy runs: any non-zero handle.
+constexpr HINSTANCE kPreviousInstance = win16::kProgramInstance + 0x10;
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string commandLine;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1)
+            commandLine += ' ';
+        commandLine += argv[i];
+    }
+#ifdef ZELBRIM_HAVE_X11
+    std::string error;
+    std::unique_ptr<win16::display::Driver> driver = win16::display::x11::Open(&error);
+    if (!driver) {
+        std::fprintf(stderr, "zelbrim: %s\n",
+                     error.empty() ? "cannot open the display" : error.c_str());
+        return 1;
+    }
+    win16::display::Install(driver.get());
+    HINSTANCE previous = driver->AnotherInstance() ? kPreviousInstance : 0;
+    int code = WinMain(win16::kProgramInstance, previous, commandLine.data(), SW_SHOWNORMAL);
+    win16::display::Install(nullptr);
+    return code;
+#else
+    (void)kPreviousInstance;
+    std::fputs("zelbrim: this build has no display driver\n", stderr);
     return 1;
+#endif
 }

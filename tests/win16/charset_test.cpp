@@ -138,6 +138,29 @@ TEST_F(CharsetTest, CaseInsensitiveCompareInBothSets) {
     EXPECT_GT(lstrcmpi("\xe9", "z"), 0);
 }
 
+TEST_F(CharsetTest, NextAndPrevStepOverWholeCharacters) {
+    win16::SelectCharset(Charset::Utf8);
+    const char* s = "a\u00e9\u20ac\xff\U0001F600";
+    const size_t stops[] = {0, 1, 3, 6, 7, 11};
+    const char* p = s;
+    for (size_t i = 1; i < std::size(stops); ++i) {
+        p = AnsiNext(p);
+        EXPECT_EQ(p - s, long(stops[i]));
+    }
+    EXPECT_EQ(AnsiNext(p), p); // at the end
+    for (size_t i = std::size(stops) - 1; i > 0; --i) {
+        p = AnsiPrev(s, p);
+        EXPECT_EQ(p - s, long(stops[i - 1]));
+    }
+    EXPECT_EQ(AnsiPrev(s, s), s);
+    const char* cut = "\x82\x82"; // continuation bytes alone are one each
+    EXPECT_EQ(AnsiPrev(cut, cut + 2), cut + 1);
+
+    win16::SelectCharset(Charset::Windows1252);
+    EXPECT_EQ(AnsiNext(s) - s, 1);
+    EXPECT_EQ(AnsiPrev(s, s + 3) - s, 2);
+}
+
 TEST_F(CharsetTest, OemIsAnsi) {
     char out[16];
     OemToAnsi("C:\\Z\xc9.INI", out);

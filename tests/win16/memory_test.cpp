@@ -168,6 +168,14 @@ TEST(MemoryDeathTest, PointerKeptPastUnlockIsCaught) {
             p[0] = 'x';
         },
         "use-after-free");
+    EXPECT_DEATH(
+        {
+            HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, 64);
+            volatile char* p = static_cast<char*>(GlobalLock(h));
+            GlobalReAlloc(h, 10, 0); // shrinks in place: the tail is gone
+            p[10] = 'x';
+        },
+        "use-after-poison");
 #else
     GTEST_SKIP() << "needs AddressSanitizer";
 #endif

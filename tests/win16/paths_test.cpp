@@ -1,6 +1,7 @@
 // DOS paths: the drive mapping, case-insensitive resolution, refusal of paths that are too
 // long or cannot be mapped, the host-to-DOS direction and the current directory.
 #include "file_fixture.h"
+#include "kernel/charset.h"
 
 #include <filesystem>
 
@@ -69,6 +70,19 @@ TEST_F(Paths, ComponentsResolveCaseInsensitivelyAndNewNamesStayAsWritten) {
         EXPECT_EQ(r->dos, t.found);
         EXPECT_EQ(r->exists, t.exists);
     }
+}
+
+// The configuration's edit field turns what the user types into upper case, letters
+// beyond ASCII included, so the match folds them too.
+TEST_F(Paths, NonAsciiNamesMatchInTheAnsiSetsUpperCase) {
+    fs::create_directories(home + "/Cl\xC3\xA9s");
+    SelectCharset(Charset::Utf8);
+    auto r = ResolveDosPath("H:\\CL\xC3\x89S");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->host, home + "/Cl\xC3\xA9s");
+    EXPECT_TRUE(r->exists);
+    EXPECT_FALSE(ResolveDosPath("H:\\CLES")->exists);
+    ResetCharset();
 }
 
 TEST_F(Paths, PathsThatAreTooLongOrCannotBeMappedAreRefused) {

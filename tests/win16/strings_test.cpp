@@ -38,6 +38,8 @@ TEST(Wsprintf, FormatsWithWin16Widths) {
         {Format("%s", static_cast<const char*>(nullptr)), ""},
         {Format("tail %"), "tail "},
         {Format("%hu", 65535), "65535"},
+        {Format("%s|%s", reinterpret_cast<const BYTE*>("byte"), static_cast<void*>(nullptr)),
+         "byte|"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.got, c.want);

@@ -65,7 +65,8 @@ struct ClipboardText {
 class EventSink {
   public:
     virtual ~EventSink() = default;
-    virtual void MouseButton(SurfaceId s, int x, int y, MouseButton b, bool down, InputState st) = 0;
+    virtual void MouseButton(SurfaceId s, int x, int y, MouseButton b, bool down,
+                             InputState st) = 0;
     virtual void MouseMove(SurfaceId s, int x, int y, InputState st) = 0;
     virtual void MouseWheel(SurfaceId s, int x, int y, int delta, InputState st) = 0;
     // A key: the virtual key, down or up, and the ANSI bytes it types (possibly several
@@ -159,5 +160,8 @@ class Driver {
 // The driver in use; set by the entry (X11) or by the test desktop (headless).
 Driver& Current();
 void Install(Driver* driver);
+// Whether a driver is installed; until then Current() is a driver without a screen
+// (640 x 480 at 96 DPI, nothing shown, the steady clock).
+bool Installed();
 
 } // namespace win16::display

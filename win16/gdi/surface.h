@@ -1,6 +1,7 @@
 // The pixels of one top-level window or pop-up, as the display driver shows them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

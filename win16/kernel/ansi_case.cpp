@@ -99,3 +99,24 @@ BOOL IsCharUpper(char c) {
 BOOL IsCharLower(char c) {
     return ByteIs(c, win16::IsLowerChar);
 }
+
+LPSTR AnsiNext(LPCSTR current) {
+    if (!current || !*current)
+        return const_cast<LPSTR>(current);
+    size_t n = std::strlen(current);
+    return const_cast<LPSTR>(current + win16::DecodeAnsi(current, n < 4 ? n : 4).length);
+}
+
+LPSTR AnsiPrev(LPCSTR start, LPCSTR current) {
+    if (!start || !current || current <= start)
+        return const_cast<LPSTR>(start);
+    // The longest run back that decodes as one character ending exactly here.
+    for (size_t back = 4; back > 1; --back) {
+        if (static_cast<size_t>(current - start) < back)
+            continue;
+        win16::AnsiChar c = win16::DecodeAnsi(current - back, back);
+        if (c.valid && c.length == back)
+            return const_cast<LPSTR>(current - back);
+    }
+    return const_cast<LPSTR>(current - 1);
+}

@@ -24,7 +24,7 @@ void FailNthWrite(int n);              // the nth _lwrite fails: HFILE_ERROR, no
 void ShortNthWrite(int n, UINT bytes); // the nth _lwrite stores only `bytes` bytes
 void FailNthCreate(int n);             // the nth _lcreat (and OpenFile OF_CREATE) fails
 void FailNthTempFileName(int n);       // the nth GetTempFileName that creates a file gives 0
-void FailNthRename(int n);             // the nth DosRenameFile fails before touching anything
+void FailNthRename(int n);             // the nth DosRenameFile or profile write fails at once
 void DiskFullAfter(long long bytes);   // every write stops once `bytes` more have been stored
                                        // (negative: no limit)
 
@@ -32,7 +32,7 @@ void DiskFullAfter(long long bytes);   // every write stops once `bytes` more ha
 enum class RenameStep { CreateTemp, Copy, Flush, Replace, RemoveSource };
 // Makes DosRenameFile take the copying path even on one file system.
 void ForceCopyingRename(bool on);
-// The copying rename fails at this step (nullptr-like: RenameStep value with `on` false).
+// The copying rename fails at this step; `on` false switches it off.
 void FailRenameStep(RenameStep step, bool on = true);
 // Called after each completed step of a copying rename.
 void SetRenameObserver(std::function<void(RenameStep)> observer);

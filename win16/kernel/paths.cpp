@@ -1,6 +1,8 @@
 // Drive mapping and case-insensitive resolution of DOS paths.
 #include "kernel/paths.h"
 
+#include "win16/kernel.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -76,7 +78,7 @@ void Compute() {
     d = Drives{};
     d.ready = true;
     d.h = HomeDirectory();
-    d.z = "/";
+    d.z.assign(1, '/'); // not = "/": GCC 12 warns falsely (-Wrestrict) at -O2
     std::string data;
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/')
         data = CleanHostPath(xdg);
@@ -98,15 +100,6 @@ Drives& Ready() {
 
 char UpperAscii(char c) {
     return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
-}
-
-bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (UpperAscii(a[i]) != UpperAscii(b[i]))
-            return false;
-    return true;
 }
 
 bool ValidComponentChar(unsigned char c) {
@@ -157,6 +150,27 @@ std::string FindEntry(const std::string& dir, const std::string& name) {
 }
 
 } // namespace
+
+bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    bool ascii = true;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if ((a[i] | b[i]) & 0x80)
+            ascii = false;
+        else if (UpperAscii(a[i]) != UpperAscii(b[i]))
+            return false;
+    }
+    if (ascii)
+        return true;
+    if (a.size() > 0xFFFF)
+        return a == b;
+    // The case mappings keep every character's length, so the folded forms line up.
+    std::string fa(a), fb(b);
+    AnsiUpperBuff(fa.data(), UINT(fa.size()));
+    AnsiUpperBuff(fb.data(), UINT(fb.size()));
+    return fa == fb;
+}
 
 std::string DriveRoot(char letter) {
     Drives& d = Ready();

@@ -37,6 +37,9 @@ std::optional<std::string> HostToDosPath(std::string_view hostPath);
 // The host directory of a drive letter ("" when the drive does not exist).
 std::string DriveRoot(char letter);
 
+// Names compared as Windows compares them: the ANSI set's upper case on both sides.
+bool SameNameIgnoringCase(std::string_view a, std::string_view b);
+
 // A bare name holds no drive and no separator; OpenFile and the profiles search for it.
 bool IsBareFileName(std::string_view path);
 

@@ -89,19 +89,6 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
-char Upper(char c) {
-    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
-}
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (Upper(a[i]) != Upper(b[i]))
-            return false;
-    return true;
-}
-
 struct Line {
     size_t begin, end, next; // content is [begin, end); the line ending runs to next
     std::string_view text;
@@ -160,7 +147,7 @@ std::vector<Section> SectionsNamed(const std::vector<Line>& lines, std::string_v
             continue;
         if (!found.empty() && found.back().last == SIZE_MAX)
             found.back().last = i;
-        if (SameIgnoringCase(*n, name))
+        if (SameNameIgnoringCase(*n, name))
             found.push_back({i, i + 1, SIZE_MAX});
     }
     if (!found.empty() && found.back().last == SIZE_MAX)
@@ -195,7 +182,7 @@ int CopyList(const std::vector<std::string_view>& names, LPSTR out, int size) {
 
 void AddUnique(std::vector<std::string_view>& names, std::string_view name) {
     for (auto n : names)
-        if (SameIgnoringCase(n, name))
+        if (SameNameIgnoringCase(n, name))
             return;
     names.push_back(name);
 }
@@ -248,7 +235,7 @@ std::optional<std::string> Edit(const std::string& data, std::string_view sectio
         size_t from = 0;
         for (size_t i = s.first; i < s.last; ++i) {
             auto e = KeyOf(lines[i]);
-            if (e && SameIgnoringCase(e->key, k)) {
+            if (e && SameNameIgnoringCase(e->key, k)) {
                 out.append(data, from, lines[i].begin - from);
                 from = lines[i].next;
             }
@@ -275,7 +262,7 @@ std::optional<std::string> Edit(const std::string& data, std::string_view sectio
     for (size_t i = s.first; i < s.last; ++i) {
         const Line& line = lines[i];
         auto e = KeyOf(line);
-        if (!e || !SameIgnoringCase(e->key, k))
+        if (!e || !SameNameIgnoringCase(e->key, k))
             continue;
         // Keep the key as the file spells it and the blanks that follow the '='.
         size_t eq = data.find('=', line.begin);
@@ -332,7 +319,7 @@ int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPS
     if (!sections.empty()) {
         for (size_t i = sections[0].first; i < sections[0].last; ++i) {
             auto e = KeyOf(lines[i]);
-            if (e && SameIgnoringCase(e->key, k))
+            if (e && SameNameIgnoringCase(e->key, k))
                 return CopyText(e->value, result, size);
         }
     }

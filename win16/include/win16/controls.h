@@ -93,6 +93,9 @@ int DialogBoxParam(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC 
 HWND CreateDialog(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc);
 BOOL EndDialog(HWND dialog, int result);
 LRESULT DefDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
+// The dialog keyboard interface for a message of the dialog or its controls; TRUE when
+// the message was handled (it has then been dispatched or consumed).
+BOOL IsDialogMessage(HWND dialog, LPMSG msg);
 
 HWND GetDlgItem(HWND dialog, int id);
 int GetDlgCtrlID(HWND control);
@@ -325,9 +328,38 @@ LONG GetDialogBaseUnits();
 #define CBN_SELENDOK 9
 #define CBN_SELENDCANCEL 10
 
-// ---- SCROLLBAR control styles ---------------------------------------------------------
+// ---- Scroll bars ---------------------------------------------------------------------
 #define SBS_HORZ 0x0000L
 #define SBS_VERT 0x0001L
+
+#ifndef SB_HORZ
+#define SB_HORZ 0
+#define SB_VERT 1
+#define SB_CTL 2
+#define SB_BOTH 3
+#endif
+#ifndef SB_LINEUP
+#define SB_LINEUP 0
+#define SB_LINEDOWN 1
+#define SB_PAGEUP 2
+#define SB_PAGEDOWN 3
+#define SB_THUMBPOSITION 4
+#define SB_THUMBTRACK 5
+#define SB_TOP 6
+#define SB_BOTTOM 7
+#define SB_ENDSCROLL 8
+#define SB_LINELEFT 0
+#define SB_LINERIGHT 1
+#define SB_PAGELEFT 2
+#define SB_PAGERIGHT 3
+#endif
+
+// The standard scroll bars of a window with WS_VSCROLL / WS_HSCROLL.
+int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw);
+int GetScrollPos(HWND hwnd, int bar);
+void SetScrollRange(HWND hwnd, int bar, int minPos, int maxPos, BOOL redraw);
+void GetScrollRange(HWND hwnd, int bar, LPINT minPos, LPINT maxPos);
+void ShowScrollBar(HWND hwnd, int bar, BOOL show);
 
 // ---- Menus ---------------------------------------------------------------------------
 #define MF_INSERT 0x0000

@@ -21,6 +21,9 @@
 #define GHND (GMEM_MOVEABLE | GMEM_ZEROINIT)
 #define GPTR (GMEM_FIXED | GMEM_ZEROINIT)
 
+// Sizes are exact; a block of 0 bytes or above 16 MB - 64 KB is refused. GlobalFree
+// gives 0 on success and the handle when it is invalid or still locked. GlobalReAlloc
+// moves a locked or fixed block only when its flags hold GMEM_MOVEABLE.
 HGLOBAL GlobalAlloc(UINT flags, DWORD size);
 HGLOBAL GlobalReAlloc(HGLOBAL mem, DWORD size, UINT flags);
 HGLOBAL GlobalFree(HGLOBAL mem);
@@ -51,13 +54,17 @@ int FormatArgs(LPSTR out, LPCSTR format, const FormatArg* args, size_t count);
 
 template <typename T> FormatArg MakeFormatArg(T v) {
     using U = std::decay_t<T>;
-    if constexpr (std::is_same_v<U, char*> || std::is_same_v<U, const char*>) {
-        return FormatArg{FormatArg::String, 0, v};
+    using Pointee = std::remove_cv_t<std::remove_pointer_t<U>>;
+    if constexpr (std::is_pointer_v<U> &&
+                  (std::is_same_v<Pointee, char> || std::is_same_v<Pointee, unsigned char> ||
+                   std::is_same_v<Pointee, signed char>)) {
+        return FormatArg{FormatArg::String, 0, reinterpret_cast<const char*>(v)};
     } else if constexpr (std::is_pointer_v<U>) {
         return FormatArg{FormatArg::Integer, static_cast<int64_t>(reinterpret_cast<intptr_t>(v)),
                          nullptr};
     } else {
-        static_assert(std::is_integral_v<U> || std::is_enum_v<U>, "wsprintf takes integers and strings");
+        static_assert(std::is_integral_v<U> || std::is_enum_v<U>,
+                      "wsprintf takes integers and strings");
         return FormatArg{FormatArg::Integer, static_cast<int64_t>(v), nullptr};
     }
 }
@@ -75,6 +82,9 @@ UINT AnsiLowerBuff(LPSTR s, UINT length);
 UINT AnsiUpperBuff(LPSTR s, UINT length);
 void OemToAnsi(LPCSTR oem, LPSTR ansi);
 void AnsiToOem(LPCSTR ansi, LPSTR oem);
+// Steps over one whole character (a UTF-8 sequence counts as one; an invalid byte too).
+LPSTR AnsiNext(LPCSTR current);
+LPSTR AnsiPrev(LPCSTR start, LPCSTR current);
 BOOL IsCharAlpha(char c);
 BOOL IsCharAlphaNumeric(char c);
 BOOL IsCharUpper(char c);

@@ -1,0 +1,321 @@
+// The popup's window procedure: the clipboard-viewer notices, the user's clicks and keys,
+// and the internal commands that the program posts to itself or other programs send.
+#include "app/popup.h"
+#include "app/commands.h"
+#include "app/conversions.h"
+#include "app/geometry.h"
+#include "app/paint.h"
+#include "app/reports.h"
+#include "desktop/focus.h"
+#include "dialogs/dialog_state.h"
+#include "stack/stack_ops.h"
+#include "stack/stack_store.h"
+#include "store/data_file.h"
+#include "store/saved_list.h"
+#include "store/settings.h"
+
+// The dialog procedures live with the dialogs; until they are linked in, a stand-in
+// ends any dialog at once as one that could not be made.
+BOOL CALLBACK BDLGPROC(HWND, UINT, WPARAM, LPARAM) __attribute__((weak));
+BOOL CALLBACK BDLGPROC2(HWND, UINT, WPARAM, LPARAM) __attribute__((weak));
+
+namespace {
+
+BOOL CALLBACK NoDialogProc(HWND dialog, UINT msg, WPARAM, LPARAM) {
+    if (msg == WM_INITDIALOG)
+        EndDialog(dialog, -1);
+    return FALSE;
+}
+
+FARPROC AsFarProc(BOOL(CALLBACK* proc)(HWND, UINT, WPARAM, LPARAM)) {
+    return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(proc ? proc : NoDialogProc));
+}
+
+// WM_ENDSESSION has saved; a second notice of the same end saves nothing more.
+BOOL SessionSaved = FALSE;
+
+void PostCommand(WPARAM id, LPARAM lParam) {
+    PostMessage(Popup, WM_COMMAND, id, lParam);
+}
+
+void DestroySteps() {
+    if (TimerState != 0)
+        KillTimer(Popup, POPUP_TIMER_ID);
+    TimerState = 0;
+    if (StackDialogProc) {
+        FreeProcInstance(StackDialogProc);
+        StackDialogProc = nullptr;
+    }
+    if (SubDialogProc) {
+        FreeProcInstance(SubDialogProc);
+        SubDialogProc = nullptr;
+    }
+    ChangeClipboardChain(Popup, NextViewer);
+    NextViewer = 0;
+    FreeTables();
+    PostQuitMessage(0);
+}
+
+LRESULT OnCreate() {
+    PaintState = PAINT_NEW;
+    StackDialogProc = MakeProcInstance(AsFarProc(BDLGPROC), AppInstance);
+    if (StackDialogProc) {
+        SubDialogProc = MakeProcInstance(AsFarProc(BDLGPROC2), AppInstance);
+        if (SubDialogProc && AllocateTables())
+            return 0;
+    }
+    DestroySteps();
+    return 0;
+}
+
+void SaveEverything() {
+    SaveDataFile();
+    WriteSettings(TRUE);
+}
+
+// The sizes the rebuild writes: those last written to the settings file (the new ones
+// after the configuration was saved), else the ones in use.
+void LastWrittenSizes(uint16_t* maxItemBytes, int16_t* maxStackItems) {
+    *maxItemBytes = Settings.maxItemBytes;
+    *maxStackItems = Settings.maxStackItems;
+    char value[127];
+    GetPrivateProfileString(SETTINGS_SECTION, "Sizes", "", value, sizeof(value), SettingsPath);
+    SizesValue sizes;
+    if (ParseSizes(value, &sizes)) {
+        *maxItemBytes = sizes.maxItemBytes;
+        *maxStackItems = sizes.maxStackItems;
+    }
+}
+
+void OpenDialog() {
+    ComboPending = 0;
+    HWND last = GetLastActivePopup(Popup);
+    if (last && last != Popup) {
+        SwitchToThisWindow(last, TRUE);
+        return;
+    }
+    int result = DialogBox(AppInstance, ViewMode != 0 ? "D" : "T", Popup, StackDialogProc);
+    if (result != -1)
+        StackDialog = 0;
+    if (result == -1)
+        ReportLowMemory(Popup);
+    switch (result) {
+    case CMD_REBUILD:
+    case CMD_RELOAD_STACK:
+    case CMD_SAVED_TO_STACK:
+        PostCommand(WPARAM(result), 0);
+        break;
+    case CMD_EXIT:
+        PostMessage(Popup, WM_CLOSE, 0, 0);
+        break;
+    case CMD_DIALOG_DONE:
+        break;
+    default:
+        ReturnFocus();
+        break;
+    }
+}
+
+void ReloadStack() {
+    // Tables still in use (the reload asked for from outside): keep their items through
+    // the data file and release them, rather than leaking them.
+    if (StackTableHandle != 0) {
+        SaveDataFile();
+        FreeTables();
+    }
+    AllocateTables();
+    LoadDataFile();
+    HideHourglass();
+    OpenDialog();
+}
+
+void Rebuild() {
+    ShowHourglass();
+    WriteSettings(FALSE);
+    SaveDataFile();
+    FreeTables();
+    if (PendingIndex != -2) {
+        AllocateTables();
+        LoadDataFile();
+        AddToSavedList(PendingIndex);
+        FreeTables();
+        ++Settings.savedSlots;
+    }
+    uint16_t maxItemBytes;
+    int16_t maxStackItems;
+    LastWrittenSizes(&maxItemBytes, &maxStackItems);
+    WriteSizes(maxItemBytes, maxStackItems);
+    ReadSettings();
+    ReloadStack();
+}
+
+void SavedToStack() {
+    ShowHourglass();
+    CopySavedToStack(PendingIndex);
+    CopyItemBack(0);
+    HideHourglass();
+    PostCommand(CMD_OPEN_DIALOG, 0);
+}
+
+void OnCommand(WPARAM id, LPARAM lParam) {
+    // Other programs find the popup by its class; they get only what is theirs to ask.
+    if (InSendMessageFromOtherProgram() && !AcceptedFromOtherProgram(id))
+        return;
+    switch (id) {
+    case CMD_RELOAD_SETTINGS:
+        ReadSettings();
+        ReloadSettingsWindowSteps();
+        break;
+    case CMD_SHOW_POPUP:
+        ShowPopupSteps();
+        break;
+    case CMD_REBUILD:
+        Rebuild();
+        break;
+    case CMD_RELOAD_STACK:
+        ReloadStack();
+        break;
+    case CMD_OPEN_DIALOG:
+        OpenDialog();
+        break;
+    case CMD_SAVED_TO_STACK:
+        SavedToStack();
+        break;
+    case CMD_TO_LOWER:
+    case CMD_TO_UPPER:
+    case CMD_TO_PROPER:
+    case CMD_NO_CHANGE:
+    case CMD_COUNT_CHARS:
+    case CMD_SORT_ROWS:
+        ConvertClipboard(uint8_t(id - CMD_TO_LOWER));
+        break;
+    case CMD_SET_POPUP_STATE:
+        SetPopupPaintState(LOBYTE(LOWORD(lParam)));
+        break;
+    default:
+        break;
+    }
+}
+
+BOOL ShiftAndControlDown() {
+    return GetKeyState(VK_SHIFT) < 0 && GetKeyState(VK_CONTROL) < 0;
+}
+
+} // namespace
+
+LRESULT CALLBACK WNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    Popup = hwnd;
+    switch (msg) {
+    case WM_CREATE:
+        return OnCreate();
+    case WM_CLOSE:
+        if (WaitRunning)
+            return 0;
+        SaveEverything();
+        DestroyWindow(hwnd);
+        return 1;
+    case WM_QUERYENDSESSION:
+        return 1;
+    case WM_ENDSESSION:
+        if (!wParam)
+            return 0;
+        // The session ends with this notice whatever runs, so a modal wait in progress
+        // is ended rather than letting the stack go unsaved.
+        WaitStop = 1;
+        if (!SessionSaved) {
+            SessionSaved = TRUE;
+            SaveEverything();
+        }
+        return 1;
+    case WM_DESTROY:
+        DestroySteps();
+        return 0;
+    case WM_MOVE:
+        PopupMoved();
+        return 0;
+    case WM_SIZE:
+        PostCommand(CMD_SET_POPUP_STATE, PaintState == PAINT_NEW ? 0 : 1);
+        return DefWindowProc(hwnd, msg, wParam, lParam);
+    case WM_ACTIVATE:
+        if (wParam)
+            FocusReturnWindow = LOWORD(lParam);
+        return DefWindowProc(hwnd, msg, wParam, lParam);
+    case WM_SETFOCUS:
+        if (Settings.keepOnTop)
+            NotifyCompanionKeepOnTop();
+        if (GetLastActivePopup(hwnd) == hwnd)
+            PostCommand(CMD_SET_POPUP_STATE, 1);
+        return 0;
+    case WM_KILLFOCUS:
+        WaitRunning = 0;
+        WaitStop = 1;
+        PostCommand(CMD_SET_POPUP_STATE, 0);
+        return 0;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        PaintPopup(hwnd, dc);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    case WM_NCHITTEST: {
+        POINT pt = MAKEPOINT(lParam);
+        ScreenToClient(hwnd, &pt);
+        RECT client;
+        GetClientRect(hwnd, &client);
+        if (PtInRect(&client, pt) && ShiftAndControlDown())
+            return HTCAPTION;
+        return DefWindowProc(hwnd, msg, wParam, lParam);
+    }
+    case WM_KEYDOWN:
+        if (wParam == VK_UP || wParam == VK_DOWN)
+            ReturnFocus();
+        return 0;
+    case WM_CHAR:
+        if (wParam == 13)
+            PostCommand(CMD_OPEN_DIALOG, 0);
+        else if (wParam == 27)
+            ReturnFocus();
+        return 0;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+        if (WaitRunning) {
+            WaitStop = 1;
+        } else {
+            PaintState = PAINT_ACTIVE;
+            InvalidateRect(hwnd, nullptr, TRUE);
+            UpdateWindow(hwnd);
+        }
+        return 0;
+    case WM_LBUTTONUP:
+        if (WaitRunning)
+            WaitStop = 1;
+        return 0;
+    case WM_LBUTTONDBLCLK:
+        WaitStop = 1;
+        PostCommand(CMD_OPEN_DIALOG, 0);
+        return 0;
+    case WM_RBUTTONDBLCLK:
+        PostCommand(CMD_OPEN_DIALOG, 1);
+        return 0;
+    case WM_TIMER:
+        PopupTimerTick();
+        return 0;
+    case WM_DRAWCLIPBOARD:
+        if (NextViewer)
+            SendMessage(NextViewer, msg, wParam, lParam);
+        CaptureClipboard();
+        return 0;
+    case WM_CHANGECBCHAIN:
+        if (wParam == NextViewer)
+            NextViewer = LOWORD(lParam);
+        else if (NextViewer)
+            SendMessage(NextViewer, msg, wParam, lParam);
+        return 0;
+    case WM_COMMAND:
+        OnCommand(wParam, lParam);
+        return 0;
+    default:
+        return DefWindowProc(hwnd, msg, wParam, lParam);
+    }
+}

@@ -1,0 +1,199 @@
+// Capture, push, remove and copy back. The tables are locked for one operation only and
+// are always unlocked before the clipboard changes: a change makes the clipboard send
+// WM_DRAWCLIPBOARD to the popup at once, and that notice runs the capture.
+#include "stack/stack_ops.h"
+
+#include "app/popup.h"
+#include "dialogs/dialog_state.h"
+#include "stack/stack_store.h"
+#include "store/settings.h"
+
+#include <cstring>
+
+static void ClearSlot(StackEntry& slot) {
+    slot.text = 0;
+    slot.length = 0;
+    slot.preview[0] = 0;
+}
+
+// A text that its source marks as secret (a password manager's hint) is not kept.
+static bool ClipboardHoldsSecret() {
+    return IsClipboardFormatAvailable(RegisterClipboardFormat(CLIPBOARD_SECRET_FORMAT)) != 0;
+}
+
+void CaptureClipboard() {
+    if (!OpenClipboard(Popup))
+        return;
+    HGLOBAL source = GetClipboardData(CF_TEXT);
+    if (!source || ClipboardHoldsSecret()) {
+        CloseClipboard();
+        return;
+    }
+    DWORD size = GlobalSize(source);
+    if (size > static_cast<DWORD>(Settings.maxItemBytes) - 2) {
+        CloseClipboard(); // too large: ignored whole, never cut
+        return;
+    }
+    HGLOBAL block;
+    char* text = static_cast<char*>(AllocLocked(size + 3, &block));
+    if (!text) {
+        CloseClipboard();
+        return;
+    }
+    const char* from = static_cast<const char*>(GlobalLock(source));
+    if (!from) {
+        CloseClipboard();
+        GlobalUnlock(block);
+        GlobalFree(block);
+        return;
+    }
+    std::memcpy(text, from, size); // the three zero bytes behind end the text
+    GlobalUnlock(source);
+    CloseClipboard();
+
+    if (text[0] == 0) {
+        GlobalUnlock(block);
+        GlobalFree(block);
+        return;
+    }
+    BOOL stored = PushText(block, text);
+    GlobalUnlock(block);
+    if (!stored)
+        GlobalFree(block);
+}
+
+static LRESULT SendList(UINT listMessage, UINT comboMessage, WPARAM wParam, LPARAM lParam) {
+    return SendDlgItemMessage(StackDialog, IDC_STACK_LIST,
+                              ViewMode != 0 ? listMessage : comboMessage, wParam, lParam);
+}
+
+BOOL PushText(HGLOBAL block, LPCSTR text) {
+    uint16_t length = static_cast<uint16_t>(lstrlen(text));
+    if (length == 0)
+        return FALSE;
+    if (!LockTables())
+        return FALSE;
+    StackEntry* slots = StackTableAddress;
+
+    uint16_t n = StackCapacity;
+    for (uint16_t j = 0; j < n && slots[j].preview[0]; ++j) {
+        if (slots[j].length != length || !slots[j].text)
+            continue;
+        const char* stored = static_cast<const char*>(GlobalLock(slots[j].text));
+        if (!stored) {
+            // A block that can no longer be locked: the slot keeps its line but not the text.
+            GlobalFree(slots[j].text);
+            slots[j].text = 0;
+            UnlockTables();
+            MessageBeep(0);
+            return FALSE;
+        }
+        bool equal = lstrcmp(stored, text) == 0;
+        GlobalUnlock(slots[j].text);
+        if (equal) {
+            if (j == 0) {
+                UnlockTables(); // already on top
+                return FALSE;
+            }
+            n = static_cast<uint16_t>(j + 1);
+            break;
+        }
+    }
+
+    StackEntry& last = slots[n - 1];
+    if (last.text) {
+        TotalBytes -= last.length;
+        GlobalFree(last.text);
+        ClearSlot(last);
+        if (StackDialog) {
+            LRESULT count = SendList(LB_GETCOUNT, CB_GETCOUNT, 0, 0);
+            if (count >= 0 && count >= n) {
+                if (ViewMode != 0)
+                    SendDlgItemMessage(StackDialog, IDC_STACK_LIST, WM_SETREDRAW, FALSE, 0);
+                SendList(LB_DELETESTRING, CB_DELETESTRING, static_cast<WPARAM>(n - 1), 0);
+            }
+        }
+    }
+
+    for (uint16_t k = static_cast<uint16_t>(n - 1); k >= 1; --k) {
+        lstrcpy(slots[k].preview, slots[k - 1].preview);
+        slots[k].length = slots[k - 1].length;
+        slots[k].text = slots[k - 1].text;
+    }
+
+    slots[0].length = length;
+    TotalBytes += length;
+    slots[0].text = block;
+    MakePreview(slots[0].preview, text, PREVIEW_SIZE, TRUE);
+
+    if (StackDialog) {
+        LPSTR line = ListLine(slots[0].preview, slots[0].length);
+        SendList(LB_INSERTSTRING, CB_INSERTSTRING, 0, reinterpret_cast<LPARAM>(line));
+        if (ViewMode == 0)
+            SendDlgItemMessage(StackDialog, IDC_STACK_LIST, CB_SETCURSEL, 0, 0);
+        InvalidateRect(GetDlgItem(StackDialog, IDC_STACK_LIST), nullptr, TRUE);
+        if (ViewMode != 0) {
+            SendDlgItemMessage(StackDialog, IDC_STACK_LIST, WM_SETREDRAW, TRUE, 0);
+            SendDlgItemMessage(StackDialog, IDC_STACK_LIST, LB_SETTOPINDEX, 0, 0);
+            SendDlgItemMessage(StackDialog, IDC_STACK_LIST, LB_SETCURSEL, 0, 0);
+        }
+        SetDialogCaption(FALSE);
+    }
+    UnlockTables();
+    return TRUE;
+}
+
+void RemoveItem(int16_t index) {
+    if (index < 0 || !StackTableAddress || static_cast<uint16_t>(index) >= StackCapacity)
+        return;
+    StackEntry* slots = StackTableAddress;
+    uint16_t i = static_cast<uint16_t>(index);
+    if (slots[i].text) {
+        GlobalFree(slots[i].text);
+        TotalBytes -= slots[i].length;
+    }
+    ClearSlot(slots[i]);
+    for (uint16_t k = i; k + 1 < StackCapacity; ++k) {
+        lstrcpy(slots[k].preview, slots[k + 1].preview);
+        slots[k].length = slots[k + 1].length;
+        slots[k].text = slots[k + 1].text;
+        ClearSlot(slots[k + 1]);
+    }
+}
+
+void CopyItemBack(uint16_t index) {
+    if (!LockTables())
+        return;
+    StackEntry* slot = index < StackCapacity ? &StackTableAddress[index] : nullptr;
+    if (!slot || slot->length == 0 || !slot->text) {
+        MessageBeep(0);
+        UnlockTables();
+        return;
+    }
+    const char* text = static_cast<const char*>(GlobalLock(slot->text));
+    if (!text) {
+        MessageBeep(0);
+        UnlockTables();
+        return;
+    }
+    HGLOBAL copy;
+    char* to = static_cast<char*>(AllocLocked(static_cast<DWORD>(slot->length) + 3, &copy));
+    if (!to) {
+        MessageBeep(0);
+        GlobalUnlock(slot->text);
+        UnlockTables();
+        return;
+    }
+    MakePreview(to, text, static_cast<uint16_t>(slot->length + 1), FALSE);
+    GlobalUnlock(copy);
+    GlobalUnlock(slot->text);
+    UnlockTables();
+
+    if (OpenClipboard(Popup)) {
+        EmptyClipboard();
+        SetClipboardData(CF_TEXT, copy); // the clipboard owns it now
+        CloseClipboard();                // the notice moves the item to the top
+    } else {
+        GlobalFree(copy);
+    }
+}

@@ -1,0 +1,49 @@
+// The data file Zelbrim.dat: the saved list and the stack between runs.
+#pragma once
+
+#include <windows.h>
+
+#include "stack/stack_store.h"
+
+#define PROGRAM_NAME "Zelbrim"
+
+constexpr int DATA_HEADER_SIZE = 6;
+constexpr int RECORD_HEADER_SIZE = 8;
+constexpr int DATA_PATH_SIZE = 80; // a 59-character directory and "Zelbrim.dat"
+
+extern const BYTE DataFileMagic[4];
+extern const BYTE SavedRecordTag[4];
+extern const BYTE StackRecordTag[4];
+
+// The file the saved index was loaded from (its offsets belong to it); empty when the
+// index describes no file.
+extern char IndexSourcePath[DATA_PATH_SIZE];
+// The loaded file was damaged or not a data file: it is kept aside as Zelbrim.bad before
+// a save replaces it.
+extern BOOL DataFileDamaged;
+
+void LoadDataFile();
+BOOL ReadRecord(HFILE file, BYTE* buffer, SavedEntry* saved, StackEntry* slot);
+void SaveDataFile();
+HGLOBAL ReadSavedTexts();
+void FreeSavedTexts(HGLOBAL table);
+
+// "%s%s.dat" from DataDir; and the same directory with another extension.
+void DataFilePath(LPSTR out);
+void DataFileSibling(LPSTR out, LPCSTR extension);
+
+// ---- The record layout, without platform calls -----------------------------------------
+enum RecordKind { RECORD_SAVED, RECORD_STACK, RECORD_UNKNOWN };
+void PutDataHeader(BYTE* out, uint16_t maxItemBytes);
+bool IsDataHeader(const BYTE* header);
+uint16_t DataHeaderMax(const BYTE* header);
+void PutRecordHeader(BYTE* out, RecordKind kind, uint16_t length);
+RecordKind RecordTag(const BYTE* header);
+uint16_t RecordLength(const BYTE* header);
+
+// ---- Shared with the saved list -------------------------------------------------------
+// A temporary file on the data directory's drive; false when none could be made or its
+// name is longer than 59 characters.
+bool MakeTempOnDataDrive(LPSTR name);
+// Every byte or a failure.
+bool WriteAll(HFILE file, const void* data, UINT count);

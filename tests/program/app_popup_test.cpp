@@ -1,0 +1,190 @@
+// The popup as the user meets it: drags, keys, the paint states and their colours, the
+// timer and the recovery of a popup moved off the screen.
+#include "app_session.h"
+#include "testing/desktop_dialogs.h"
+
+#include "app/commands.h"
+#include "app/geometry.h"
+#include "app/paint.h"
+#include "app/popup.h"
+#include "desktop/focus.h"
+#include "store/settings.h"
+
+using win16::testing::Desktop;
+using win16::testing::ForeignId;
+using win16::testing::Mods;
+
+namespace {
+RECT WindowRectOf(HWND hwnd) {
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    return r;
+}
+} // namespace
+
+TEST_F(AppSession, ShiftControlDragMovesThePopupAPlainDragOnlyLightsIt) {
+    Desktop& desk = Start();
+    RECT before{};
+    desk.Then([&] {
+            ForeignId other = desk.OpenOther("Editor");
+            (void)other;
+        })
+        .Then([&] {
+            EXPECT_EQ(PaintState, PAINT_NORMAL_FILLED);
+            before = WindowRectOf(Popup);
+            desk.Drag(before.left + 10, before.top + 8, before.left + 110, before.top + 208);
+        })
+        .Then([&] {
+            RECT r = WindowRectOf(Popup);
+            EXPECT_EQ(r.left, before.left);
+            EXPECT_EQ(r.top, before.top);
+            EXPECT_EQ(PaintState, PAINT_ACTIVE_FILLED);
+        })
+        .ThenAdvance(1000) // not a double click
+        .Then([&] {
+            desk.Drag(before.left + 10, before.top + 8, before.left + 110, before.top + 208,
+                      Mods{true, true, false});
+        })
+        .Then([&] {
+            RECT r = WindowRectOf(Popup);
+            EXPECT_EQ(r.left, before.left + 100);
+            EXPECT_EQ(r.top, before.top + 200);
+            EXPECT_EQ(PopupRect.left, r.left);
+        });
+    EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
+}
+
+TEST_F(AppSession, KeysOnThePopup) {
+    Desktop& desk = Start();
+    ForeignId editor = 0;
+    auto backToPopup = [&] { desk.ClickClient(Popup, 4, 4); };
+    auto expectEditorActive = [&] { EXPECT_EQ(desk.ActiveOther(), editor); };
+    desk.Then([&] { editor = desk.OpenOther("Editor"); })
+        .Then(backToPopup)
+        .Then([&] {
+            EXPECT_EQ(desk.ActiveOther(), 0u);
+            desk.Key('A'); // a letter does nothing
+        })
+        .Then([&] {
+            EXPECT_EQ(desk.ActiveOther(), 0u);
+            EXPECT_EQ(GetActiveWindow(), Popup);
+            desk.Key(VK_ESCAPE);
+        })
+        .Then(expectEditorActive)
+        .Then(backToPopup)
+        .Then([&] { desk.Key(VK_UP); })
+        .Then(expectEditorActive)
+        .Then(backToPopup)
+        .Then([&] { desk.Key(VK_DOWN); })
+        .Then(expectEditorActive)
+        .Then(backToPopup)
+        // Enter opens the dialog; without its template that fails and the focus goes back.
+        .Then([&] { desk.Key(VK_RETURN); })
+        .Then([&] {
+            expectEditorActive();
+            auto shown = win16::testing::MessageBoxesShown();
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(shown[0].text, "Low Memory ???");
+            EXPECT_EQ(shown[0].caption, "Zelbrim");
+            EXPECT_EQ(shown[0].style, UINT(MB_SYSTEMMODAL));
+            EXPECT_EQ(shown[0].owner, Popup);
+        })
+        .Then([&] {
+            // The editor closes: Esc activates nothing and forgets it.
+            desk.CloseOther(editor);
+        })
+        .Then(backToPopup)
+        .Then([&] { desk.Key(VK_ESCAPE); })
+        .Then([&] {
+            EXPECT_EQ(FocusReturnWindow, 0);
+            EXPECT_EQ(GetActiveWindow(), Popup);
+        });
+    EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
+}
+
+TEST_F(AppSession, PaintStatesAndTheirColours) {
+    WriteHomeFile("ZELVANES.INI", "[Zelvanes]\r\nPixelUpDown=0\r\n");
+    Desktop& desk = Start();
+    ForeignId editor = 0;
+    int textRow = -1;
+    desk.Then([&] {
+            // Active after start: caption colours.
+            EXPECT_EQ(PaintState, PAINT_ACTIVE_FILLED);
+            EXPECT_EQ(ClientPixel(Popup, 0, 0), GetSysColor(COLOR_ACTIVECAPTION));
+            textRow = FirstRowWithColour(Popup, GetSysColor(COLOR_CAPTIONTEXT));
+            EXPECT_GE(textRow, 0);
+            editor = desk.OpenOther("Editor");
+        })
+        .Then([&] {
+            EXPECT_EQ(PaintState, PAINT_NORMAL_FILLED);
+            EXPECT_EQ(ClientPixel(Popup, 0, 0), GetSysColor(COLOR_BTNFACE));
+            EXPECT_EQ(FirstRowWithColour(Popup, GetSysColor(COLOR_BTNTEXT)), textRow);
+            // A paint while another program is active stays normal whatever the state.
+            SendMessage(Popup, WM_COMMAND, CMD_SET_POPUP_STATE, PAINT_ACTIVE);
+        })
+        .Then([&] {
+            EXPECT_EQ(PaintState, PAINT_NORMAL_FILLED);
+            EXPECT_EQ(ClientPixel(Popup, 0, 0), GetSysColor(COLOR_BTNFACE));
+            // The text moves down with the first PixelUpDown value.
+            WritePrivateProfileString("Zelvanes", "PixelUpDown", "3", SettingsPath);
+            desk.PostFromOther(POPUP_CLASS, WM_COMMAND, CMD_RELOAD_SETTINGS, 0);
+        })
+        .Then([&] {
+            EXPECT_EQ(Settings.PixelUpDown[0], 3);
+            EXPECT_EQ(FirstRowWithColour(Popup, GetSysColor(COLOR_BTNTEXT)), textRow + 3);
+        });
+    EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
+}
+
+TEST_F(AppSession, TimerSkipsThreeTicksThenBringsAHiddenPopupBack) {
+    Desktop& desk = Start();
+    desk.Then([&] { EXPECT_EQ(TimerState, 1); })
+        .ThenAdvance(5000)
+        .Then([&] {
+            EXPECT_EQ(TimerState, 2);
+            ShowWindow(Popup, SW_HIDE); // as a virtual desktop switch would
+        })
+        .ThenAdvance(10000)
+        .Then([&] {
+            EXPECT_EQ(TimerState, 4);
+            EXPECT_FALSE(IsWindowVisible(Popup));
+        })
+        .ThenAdvance(5000)
+        .Then([&] {
+            EXPECT_TRUE(IsWindowVisible(Popup));
+            RECT r = WindowRectOf(Popup);
+            EXPECT_EQ(r.left, 320);
+            EXPECT_EQ(r.top, 0);
+        });
+    EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
+}
+
+TEST_F(AppSession, PopupMovedWhollyOffTheScreenComesBackAtOnce) {
+    Desktop& desk = Start();
+    desk.Then([&] { MoveWindow(Popup, 100, 200, PopupWidth, PopupHeight, TRUE); })
+        .Then([&] {
+            EXPECT_EQ(PopupRect.left, 100);
+            MoveWindow(Popup, -500, 900, PopupWidth, PopupHeight, TRUE);
+        })
+        .Then([&] {
+            RECT r = WindowRectOf(Popup);
+            EXPECT_EQ(r.left, 100);
+            EXPECT_EQ(r.top, 200);
+        });
+    EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
+}
+
+TEST_F(AppSession, ShowPopupFollowsTheKeepOnTopOption) {
+    Desktop& desk = Start();
+    desk.Then([&] {
+        EXPECT_TRUE(GetWindowLong(Popup, GWL_EXSTYLE) & WS_EX_TOPMOST);
+        Settings.keepOnTop = 0;
+        SendMessage(Popup, WM_COMMAND, CMD_SHOW_POPUP, 0);
+        EXPECT_FALSE(GetWindowLong(Popup, GWL_EXSTYLE) & WS_EX_TOPMOST);
+        EXPECT_TRUE(IsWindowVisible(Popup));
+        Settings.keepOnTop = 1;
+        SendMessage(Popup, WM_COMMAND, CMD_SHOW_POPUP, 0);
+        EXPECT_TRUE(GetWindowLong(Popup, GWL_EXSTYLE) & WS_EX_TOPMOST);
+    });
+    EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
+}

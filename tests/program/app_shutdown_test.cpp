@@ -1,0 +1,220 @@
+// Closing, the end of the session, and commands from other programs.
+#include "app_session.h"
+#include "kernel/memory_faults.h"
+#include "testing/desktop_dialogs.h"
+
+#include "app/commands.h"
+#include "app/geometry.h"
+#include "app/paint.h"
+#include "app/popup.h"
+#include "desktop/focus.h"
+#include "dialogs/dialog_state.h"
+#include "stack/stack_store.h"
+#include "store/settings.h"
+
+using win16::testing::Desktop;
+
+TEST_F(AppSession, CloseFromTheSystemMenuSavesBothFilesButNotDuringTheModalWait) {
+    Desktop& desk = Start();
+    desk.Then([&] { desk.SetClipboard("keep me"); }).Then([&] {
+        PostMessage(Popup, WM_SYSCOMMAND, SC_CLOSE, 0);
+        ModalWait(200); // the close arrives inside the wait and is ignored
+        EXPECT_TRUE(IsWindow(Popup));
+        EXPECT_FALSE(HomeFileExists("Zelbrim.dat"));
+        PostMessage(Popup, WM_SYSCOMMAND, SC_CLOSE, 0);
+    });
+    auto r = desk.Run(WinMain);
+    EXPECT_TRUE(r.returned);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(ReadHomeFile("Zelbrim.dat"), DataFileBytes({}, {"keep me"}));
+    EXPECT_NE(ReadHomeFile("ZELVANES.INI").find("ClipStartup=500,0,1010100001"), std::string::npos);
+    EXPECT_EQ(GetClipboardViewer(), 0);
+}
+
+TEST_F(AppSession, EndOfSessionSavesOnceAndACancelledOneSavesNothing) {
+    Desktop& desk = Start();
+    desk.Then([&] { desk.SetClipboard("session text"); }).Then([&] {
+        EXPECT_EQ(SendMessage(Popup, WM_ENDSESSION, 0, 0), 0);
+        EXPECT_FALSE(HomeFileExists("Zelbrim.dat"));
+        desk.EndSession();
+    });
+    auto r = desk.Run(WinMain);
+    EXPECT_TRUE(r.sessionEnded);
+    EXPECT_EQ(ReadHomeFile("Zelbrim.dat"), DataFileBytes({}, {"session text"}));
+    // A second notice of the same end writes nothing again.
+    std::filesystem::remove(HomePath("Zelbrim.dat"));
+    SendMessage(Popup, WM_ENDSESSION, 1, 0);
+    EXPECT_FALSE(HomeFileExists("Zelbrim.dat"));
+}
+
+TEST_F(AppSession, EndOfSessionDuringTheModalWaitStillSaves) {
+    Desktop& desk = Start();
+    desk.Then([&] { desk.SetClipboard("mid-wait text"); }).Then([&] {
+        PostMessage(Popup, WM_ENDSESSION, 1, 0);
+        ModalWait(200);
+        EXPECT_EQ(WaitRunning, 0);
+        EXPECT_EQ(ReadHomeFile("Zelbrim.dat"), DataFileBytes({}, {"mid-wait text"}));
+    });
+    EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
+}
+
+TEST_F(AppSession, ConversionsAskedForByOtherProgramsReachClipboardAndStack) {
+    Desktop& desk = Start();
+    struct Case {
+        WPARAM command;
+        std::string before, after;
+    } cases[] = {
+        {CMD_TO_UPPER, "abc Def", "ABC DEF"},
+        {CMD_TO_LOWER, "ABC Def", "abc def"},
+        {CMD_TO_PROPER, "it's 3rd time", "It's 3rd Time"},
+        {CMD_NO_CHANGE, "as it is", "as it is"},
+    };
+    for (const Case& c : cases) {
+        desk.Then([&] { desk.SetClipboard(c.before); })
+            .Then([&] { desk.PostFromOther(POPUP_CLASS, WM_COMMAND, c.command, 0); })
+            .Then([&] {
+                EXPECT_EQ(desk.Clipboard(), c.after) << c.command;
+                if (!c.after.empty())
+                    EXPECT_EQ(StackTexts().at(0), c.after) << c.command;
+            });
+    }
+    EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
+}
+
+TEST_F(AppSession, SortedRowsFromAnotherProgram) {
+    Desktop& desk = Start();
+    struct Case {
+        std::string before, after;
+    } cases[] = {
+        {"b\r\na\r\n\r\nc", "a\r\nb\r\nc\r\n"},
+        {"pear\nApple\rbanana", "Apple\r\nbanana\r\npear\r\n"},
+        {"\r\n\r\n", ""},
+    };
+    for (const Case& c : cases) {
+        desk.Then([&] { desk.SetClipboard(c.before); })
+            .Then([&] { desk.PostFromOther(POPUP_CLASS, WM_COMMAND, CMD_SORT_ROWS, 0); })
+            .Then([&] {
+                EXPECT_EQ(desk.Clipboard(), c.after);
+                if (!c.after.empty())
+                    EXPECT_EQ(StackTexts().at(0), c.after);
+            });
+    }
+    EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
+}
+
+TEST_F(AppSession, ConversionFailuresAndTheCountAreReportedInTheirBoxes) {
+    Desktop& desk = Start();
+    std::string rows;
+    for (int i = 0; i < 15000; ++i)
+        rows += (i % 2) ? "a\n" : "b\n"; // 30000 bytes: 15000 rows need 60032 > 46000
+    const char* tooLarge = "Intermediate result too large";
+    struct Case {
+        WPARAM command;
+        std::string text;
+        bool changes;
+        const char* caption; // of the box shown, nullptr for none
+        std::string message;
+    } cases[] = {
+        {CMD_TO_UPPER, std::string(62000, 'a'), false, "Clipboard", tooLarge}, // 62001 bytes
+        {CMD_TO_UPPER, std::string(61999, 'a'), true, nullptr, ""},
+        {CMD_TO_PROPER, std::string(62000, 'a'), false, "Clipboard", tooLarge},
+        {CMD_SORT_ROWS, std::string(38000, 'b'), false, "Clipboard", tooLarge},
+        {CMD_SORT_ROWS, std::string(37999, 'b'), true, nullptr, ""},
+        {CMD_SORT_ROWS, rows, false, "Zelbrim", "Low Memory ???"},
+        {CMD_COUNT_CHARS, "Hello", false, "Zelbrim", "Hello\n\n=5 characters"},
+        {CMD_COUNT_CHARS, std::string(40, 'x'), false, "Zelbrim",
+         std::string(32, 'x') + " ...\n\n=40 characters"},
+        {CMD_COUNT_CHARS, "", false, nullptr, ""},
+    };
+    size_t boxes = 0;
+    for (const Case& c : cases) {
+        desk.Then([&] {
+                desk.SetClipboard(c.text);
+                boxes = win16::testing::MessageBoxesShown().size();
+            })
+            .Then([&] { desk.PostFromOther(POPUP_CLASS, WM_COMMAND, c.command, 0); })
+            .Then([&] {
+                EXPECT_EQ(desk.Clipboard() != c.text, c.changes)
+                    << c.command << " " << c.text.size();
+                auto shown = win16::testing::MessageBoxesShown();
+                if (!c.caption) {
+                    EXPECT_EQ(shown.size(), boxes) << c.command << " " << c.text.size();
+                    return;
+                }
+                ASSERT_EQ(shown.size(), boxes + 1) << c.command << " " << c.text.size();
+                EXPECT_EQ(shown.back().caption, c.caption);
+                EXPECT_EQ(shown.back().text, c.message);
+            });
+    }
+    // Another program holds the clipboard open: no text to work on.
+    desk.Then([&] {
+            desk.HoldClipboard(true);
+            desk.PostFromOther(POPUP_CLASS, WM_COMMAND, CMD_TO_LOWER, 0);
+        })
+        .Then([&] {
+            desk.HoldClipboard(false);
+            auto shown = win16::testing::MessageBoxesShown();
+            ASSERT_FALSE(shown.empty());
+            EXPECT_EQ(shown.back().text, "Wrong format or empty");
+            EXPECT_EQ(shown.back().caption, "Clipboard");
+            EXPECT_EQ(shown.back().style, UINT(MB_ICONINFORMATION));
+        });
+    EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
+}
+
+TEST_F(AppSession, OtherProgramsCannotSendThePopupsOwnCommands) {
+    Desktop& desk = Start();
+    uint16_t capacity = 0;
+    desk.Then([&] { desk.SetClipboard("one"); })
+        .Then([&] {
+            capacity = StackCapacity;
+            WritePrivateProfileString("Zelbrim", "Sizes", "4000,2,2", SettingsPath);
+            PendingIndex = -2;
+            desk.PostFromOther(POPUP_CLASS, WM_COMMAND, CMD_REBUILD, 0);
+            desk.PostFromOther(POPUP_CLASS, WM_COMMAND, CMD_SAVED_TO_STACK, 0);
+            desk.PostFromOther(POPUP_CLASS, WM_COMMAND, CMD_SET_POPUP_STATE, PAINT_NEW);
+            desk.PostFromOther(POPUP_CLASS, WM_COMMAND, 999, 0);
+        })
+        .Then([&] {
+            EXPECT_EQ(StackCapacity, capacity);
+            EXPECT_EQ(Settings.maxStackItems, 200);
+            EXPECT_NE(PaintState, PAINT_NEW);
+            EXPECT_EQ(StackTexts(), std::vector<std::string>{"one"});
+            EXPECT_FALSE(HomeFileExists("Zelbrim.dat"));
+        });
+    EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
+}
+
+TEST_F(AppSession, RebuildAppliesNewSizesAndReloadKeepsTheStack) {
+    Desktop& desk = Start();
+    size_t blocks = 0;
+    desk.Then([&] { desk.SetClipboard("one"); })
+        .Then([&] { desk.SetClipboard("two"); })
+        .Then([&] { desk.SetClipboard("three"); })
+        .Then([&] {
+            // As the configuration's save leaves it: new sizes written, rebuild asked.
+            WritePrivateProfileString("Zelbrim", "Sizes", "4000,2,2", SettingsPath);
+            PendingIndex = -2;
+            PostMessage(Popup, WM_COMMAND, CMD_REBUILD, 0);
+        })
+        .Then([&] {
+            EXPECT_EQ(StackCapacity, 2);
+            EXPECT_EQ(Settings.maxStackItems, 2);
+            EXPECT_EQ(StackTexts(), (std::vector<std::string>{"three", "two"}));
+            EXPECT_NE(ReadHomeFile("ZELVANES.INI").find("Sizes=4000,2,2"), std::string::npos);
+            EXPECT_NE(desk.Cursor(), LoadCursor(0, IDC_WAIT));
+            desk.SetClipboard("four");
+        })
+        .Then([&] { desk.SetClipboard("five"); })
+        .Then([&] {
+            blocks = win16::LiveBlockCount();
+            // A reload asked for from outside, with the tables in use: nothing captured
+            // since the rebuild is lost, and the old tables are not leaked.
+            desk.PostFromOther(POPUP_CLASS, WM_COMMAND, CMD_RELOAD_STACK, 0);
+        })
+        .Then([&] {
+            EXPECT_EQ(StackTexts(), (std::vector<std::string>{"five", "four"}));
+            EXPECT_EQ(win16::LiveBlockCount(), blocks);
+        });
+    EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
+}

@@ -1,0 +1,136 @@
+// What the controls share: notifications, fonts, text order and the Windows 3.1 look of
+// button faces and labels; and the registration of the system classes.
+#include "gdi/style.h"
+#include "user/controls_internal.h"
+
+#include <cctype>
+#include <map>
+
+namespace win16::ctl {
+
+void Notify(HWND control, int code) {
+    HWND parent = GetParent(control);
+    if (!parent)
+        return;
+    SendMessage(parent, WM_COMMAND, static_cast<WPARAM>(GetDlgCtrlID(control)),
+                MAKELPARAM(control, static_cast<WORD>(code)));
+}
+
+HFONT ControlFont(HFONT set) {
+    return set ? set : static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
+}
+
+namespace {
+struct Metrics {
+    int height = 16, average = 8;
+};
+std::map<HFONT, Metrics>& MetricsCache() {
+    static std::map<HFONT, Metrics> cache;
+    return cache;
+}
+Metrics MetricsOf(HFONT font) {
+    font = ControlFont(font);
+    auto it = MetricsCache().find(font);
+    if (it != MetricsCache().end())
+        return it->second;
+    Metrics m;
+    HDC dc = CreateIC("DISPLAY", nullptr, nullptr, nullptr);
+    if (dc) {
+        HGDIOBJ old = SelectObject(dc, font);
+        TEXTMETRIC tm{};
+        if (GetTextMetrics(dc, &tm)) {
+            m.height = tm.tmHeight > 0 ? tm.tmHeight : m.height;
+            m.average = tm.tmAveCharWidth > 0 ? tm.tmAveCharWidth : m.average;
+        }
+        SelectObject(dc, old);
+        DeleteDC(dc);
+    }
+    // Stock fonts live for the whole run; others may be deleted and their handles
+    // reused, so only stock fonts are remembered.
+    if (font == static_cast<HFONT>(GetStockObject(SYSTEM_FONT)))
+        MetricsCache()[font] = m;
+    return m;
+}
+} // namespace
+
+int FontHeight(HFONT font) {
+    return MetricsOf(font).height;
+}
+int AverageCharWidth(HFONT font) {
+    return MetricsOf(font).average;
+}
+
+int TextWidth(HFONT font, std::string_view text) {
+    HDC dc = CreateIC("DISPLAY", nullptr, nullptr, nullptr);
+    if (!dc)
+        return static_cast<int>(text.size()) * 8;
+    HGDIOBJ old = SelectObject(dc, ControlFont(font));
+    DWORD ext = GetTextExtent(dc, text.data(), static_cast<int>(text.size()));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return LOWORD(ext);
+}
+
+int CompareText(const std::string& a, const std::string& b) {
+    return lstrcmpi(a.c_str(), b.c_str());
+}
+
+void Fill(HDC dc, const RECT& r, COLORREF color) {
+    HBRUSH b = CreateSolidBrush(color);
+    FillRect(dc, &r, b);
+    DeleteObject(b);
+}
+
+void Line(HDC dc, int x1, int y1, int x2, int y2, COLORREF color) {
+    HPEN pen = CreatePen(PS_SOLID, 1, color);
+    HGDIOBJ old = SelectObject(dc, pen);
+    MoveTo(dc, x1, y1);
+    LineTo(dc, x2, y2);
+    SelectObject(dc, old);
+    DeleteObject(pen);
+}
+
+void DrawButtonFace(HDC dc, const RECT& r, bool pressed, bool defaultButton) {
+    style::ButtonFace(dc, r, pressed, defaultButton);
+}
+
+void DrawLabel(HDC dc, std::string_view text, RECT r, UINT format, bool prefix) {
+    std::string s(text);
+    DrawText(dc, s.c_str(), static_cast<int>(s.size()), &r, format | (prefix ? 0 : DT_NOPREFIX));
+}
+
+char Mnemonic(std::string_view text) {
+    for (size_t i = 0; i + 1 < text.size(); i++) {
+        if (text[i] != '&')
+            continue;
+        if (text[i + 1] == '&') {
+            i++;
+            continue;
+        }
+        return static_cast<char>(std::toupper(static_cast<unsigned char>(text[i + 1])));
+    }
+    return 0;
+}
+
+bool IsDialog(HWND hwnd) {
+    char name[16];
+    return hwnd && GetClassName(hwnd, name, sizeof name) && lstrcmp(name, kDialogClass) == 0;
+}
+
+} // namespace win16::ctl
+
+namespace win16 {
+void RegisterControlClasses() {
+    win16::user::RegisterSystemClasses();
+}
+} // namespace win16
+
+void win16::user::RegisterSystemClasses() {
+    // RegisterClass refuses a class that exists, so this may run again after a reset.
+    ctl::RegisterButton();
+    ctl::RegisterStatic();
+    ctl::RegisterEdit();
+    ctl::RegisterListBox();
+    ctl::RegisterComboBox();
+    ctl::RegisterDialogClass();
+}

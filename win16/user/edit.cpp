@@ -1,0 +1,921 @@
+// EDIT: single-line and multi-line edit boxes. Offsets are byte offsets; the caret,
+// the selection and deletions move over whole characters (UTF-8 under a UTF-8 locale).
+#include "user/controls_internal.h"
+
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
+namespace win16::ctl {
+
+namespace {
+
+constexpr int kMargin = 2;
+constexpr int kDefaultLimit = 30000;
+
+struct LineSpan {
+    int start = 0;  // byte offset of the line's first character
+    int length = 0; // bytes shown (without the line break)
+};
+
+struct Edit : user::WindowExtra {
+    std::string text;
+    int anchor = 0, caret = 0; // selection: from anchor to caret
+    int limit = kDefaultLimit;
+    HFONT font = 0;
+    bool focused = false;
+    bool modified = false;
+    bool tracking = false;
+    int scrollX = 0;   // pixels scrolled (single-line)
+    int firstLine = 0; // first visible line (multi-line)
+    int goalX = -1;    // column kept by up/down moves
+    std::vector<LineSpan> lines;
+    // One level of undo: the text and selection before the last change.
+    bool canUndo = false;
+    std::string undoText;
+    int undoAnchor = 0, undoCaret = 0;
+    bool typing = false; // consecutive typed characters share one undo step
+};
+
+Edit* E(HWND hwnd) {
+    return static_cast<Edit*>(user::GetWindowExtra(hwnd));
+}
+DWORD Style(HWND hwnd) {
+    return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE));
+}
+bool Multi(HWND hwnd) {
+    return (Style(hwnd) & ES_MULTILINE) != 0;
+}
+
+int SelMin(Edit* e) {
+    return std::min(e->anchor, e->caret);
+}
+int SelMax(Edit* e) {
+    return std::max(e->anchor, e->caret);
+}
+int Len(Edit* e) {
+    return static_cast<int>(e->text.size());
+}
+
+int Next(Edit* e, int pos) {
+    if (pos >= Len(e))
+        return Len(e);
+    if (e->text.compare(static_cast<size_t>(pos), 2, "\r\n") == 0)
+        return pos + 2;
+    const char* base = e->text.c_str();
+    return static_cast<int>(AnsiNext(base + pos) - base);
+}
+
+int Prev(Edit* e, int pos) {
+    if (pos <= 0)
+        return 0;
+    if (pos >= 2 && e->text.compare(static_cast<size_t>(pos - 2), 2, "\r\n") == 0)
+        return pos - 2;
+    const char* base = e->text.c_str();
+    return static_cast<int>(AnsiPrev(base, base + pos) - base);
+}
+
+bool IsWordChar(char c) {
+    unsigned char u = static_cast<unsigned char>(c);
+    return u >= 0x80 || std::isalnum(u) || c == '_';
+}
+
+RECT TextArea(HWND hwnd) {
+    RECT rc;
+    GetClientRect(hwnd, &rc);
+    rc.left += kMargin;
+    rc.right -= kMargin;
+    if (rc.right < rc.left)
+        rc.right = rc.left;
+    return rc;
+}
+
+int LineHeight(Edit* e) {
+    return FontHeight(ControlFont(e->font));
+}
+
+int Width(Edit* e, int from, int to) {
+    if (to <= from)
+        return 0;
+    return TextWidth(e->font, std::string_view(e->text).substr(static_cast<size_t>(from),
+                                                               static_cast<size_t>(to - from)));
+}
+
+// Splits the text into lines: at CR LF (and lone CR or LF), and, in a multi-line box
+// without ES_AUTOHSCROLL, where the next word would pass the right edge.
+void Layout(HWND hwnd, Edit* e) {
+    e->lines.clear();
+    if (!Multi(hwnd)) {
+        e->lines.push_back({0, Len(e)});
+        return;
+    }
+    bool wrap = !(Style(hwnd) & ES_AUTOHSCROLL);
+    RECT area = TextArea(hwnd);
+    int maxW = area.right - area.left;
+    int n = Len(e);
+    int start = 0;
+    while (true) {
+        int end = start;
+        while (end < n && e->text[static_cast<size_t>(end)] != '\r' &&
+               e->text[static_cast<size_t>(end)] != '\n')
+            end++;
+        // The paragraph [start, end), wrapped.
+        int lineStart = start;
+        if (wrap && maxW > 0) {
+            while (Width(e, lineStart, end) > maxW) {
+                int fit = lineStart, lastBreak = -1;
+                for (int p = lineStart; p < end;) {
+                    int q = Next(e, p);
+                    if (Width(e, lineStart, q) > maxW)
+                        break;
+                    if (e->text[static_cast<size_t>(p)] == ' ')
+                        lastBreak = q;
+                    fit = q;
+                    p = q;
+                }
+                int cut = lastBreak > lineStart ? lastBreak
+                                                : (fit > lineStart ? fit : Next(e, lineStart));
+                e->lines.push_back({lineStart, cut - lineStart});
+                lineStart = cut;
+            }
+        }
+        e->lines.push_back({lineStart, end - lineStart});
+        if (end >= n)
+            break;
+        int brk = end;
+        if (e->text.compare(static_cast<size_t>(brk), 2, "\r\n") == 0)
+            brk += 2;
+        else
+            brk += 1;
+        start = brk;
+        if (start >= n) {
+            e->lines.push_back({n, 0});
+            break;
+        }
+    }
+}
+
+int LineOf(Edit* e, int pos) {
+    int line = 0;
+    for (int i = 0; i < static_cast<int>(e->lines.size()); i++) {
+        if (e->lines[static_cast<size_t>(i)].start <= pos)
+            line = i;
+        else
+            break;
+    }
+    return line;
+}
+
+int VisibleLines(HWND hwnd, Edit* e) {
+    RECT rc;
+    GetClientRect(hwnd, &rc);
+    int h = LineHeight(e);
+    return std::max(1, h > 0 ? (rc.bottom - rc.top) / h : 1);
+}
+
+void UpdateScrollBar(HWND hwnd, Edit* e) {
+    if (!(Style(hwnd) & WS_VSCROLL))
+        return;
+    int maxFirst = std::max(0, static_cast<int>(e->lines.size()) - VisibleLines(hwnd, e));
+    SetScrollRange(hwnd, SB_VERT, 0, maxFirst, FALSE);
+    SetScrollPos(hwnd, SB_VERT, e->firstLine, TRUE);
+}
+
+// Position of a byte offset in client coordinates (the caret's top).
+POINT CaretPoint(HWND hwnd, Edit* e, int pos) {
+    RECT area = TextArea(hwnd);
+    int line = LineOf(e, pos);
+    const LineSpan& l = e->lines[static_cast<size_t>(line)];
+    int x = area.left + Width(e, l.start, std::min(pos, l.start + l.length));
+    if (!Multi(hwnd)) {
+        int h = LineHeight(e);
+        int top = (area.bottom - area.top - h) / 2;
+        return P(x - e->scrollX, std::max(0, top));
+    }
+    return P(x, (line - e->firstLine) * LineHeight(e));
+}
+
+int OffsetInLine(Edit* e, int line, int x) {
+    const LineSpan& l = e->lines[static_cast<size_t>(line)];
+    int p = l.start, end = l.start + l.length;
+    while (p < end) {
+        int q = Next(e, p);
+        int mid = (Width(e, l.start, p) + Width(e, l.start, q)) / 2;
+        if (x < mid)
+            return p;
+        p = q;
+    }
+    return end;
+}
+
+int OffsetAt(HWND hwnd, Edit* e, POINT c) {
+    RECT area = TextArea(hwnd);
+    if (!Multi(hwnd))
+        return OffsetInLine(e, 0, c.x - area.left + e->scrollX);
+    int h = LineHeight(e);
+    int line = e->firstLine + (h > 0 ? (c.y < 0 ? -1 : c.y / h) : 0);
+    line = std::clamp(line, 0, static_cast<int>(e->lines.size()) - 1);
+    return OffsetInLine(e, line, c.x - area.left);
+}
+
+void ScrollToCaret(HWND hwnd, Edit* e) {
+    if (!Multi(hwnd)) {
+        if (!(Style(hwnd) & ES_AUTOHSCROLL)) {
+            e->scrollX = 0;
+            return;
+        }
+        RECT area = TextArea(hwnd);
+        int w = area.right - area.left;
+        int x = Width(e, 0, e->caret);
+        if (x - e->scrollX > w)
+            e->scrollX = x - w + w / 4;
+        if (x < e->scrollX)
+            e->scrollX = std::max(0, x - w / 4);
+        return;
+    }
+    int line = LineOf(e, e->caret);
+    int rows = VisibleLines(hwnd, e);
+    int old = e->firstLine;
+    if (line < e->firstLine)
+        e->firstLine = line;
+    else if (line >= e->firstLine + rows)
+        e->firstLine = line - rows + 1;
+    if (old != e->firstLine)
+        Notify(hwnd, EN_VSCROLL);
+    UpdateScrollBar(hwnd, e);
+}
+
+void Refresh(HWND hwnd, Edit* e) {
+    ScrollToCaret(hwnd, e);
+    InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+void SaveUndo(Edit* e) {
+    e->undoText = e->text;
+    e->undoAnchor = e->anchor;
+    e->undoCaret = e->caret;
+    e->canUndo = true;
+}
+
+// The window keeps a copy of the text for GetWindowText.
+void SyncWindowText(HWND hwnd, Edit* e) {
+    DefWindowProc(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(e->text.c_str()));
+}
+
+std::string Filter(HWND hwnd, std::string s) {
+    DWORD style = Style(hwnd);
+    if (style & ES_UPPERCASE)
+        AnsiUpperBuff(s.data(), static_cast<UINT>(s.size()));
+    else if (style & ES_LOWERCASE)
+        AnsiLowerBuff(s.data(), static_cast<UINT>(s.size()));
+    if (!Multi(hwnd)) {
+        size_t brk = s.find_first_of("\r\n");
+        if (brk != std::string::npos)
+            s.resize(brk);
+    }
+    return s;
+}
+
+// Replaces the selection; false (and EN_MAXTEXT) when the limit allows nothing of it.
+bool Replace(HWND hwnd, Edit* e, std::string insert, bool undoStep, bool notify = true) {
+    insert = Filter(hwnd, std::move(insert));
+    int from = SelMin(e), to = SelMax(e);
+    int room = e->limit - (Len(e) - (to - from));
+    bool cut = false;
+    if (static_cast<int>(insert.size()) > room) {
+        int keep = std::max(room, 0);
+        // Never split a character.
+        while (keep > 0 && keep < static_cast<int>(insert.size()) &&
+               (static_cast<unsigned char>(insert[static_cast<size_t>(keep)]) & 0xC0) == 0x80)
+            keep--;
+        insert.resize(static_cast<size_t>(keep));
+        cut = true;
+    }
+    if (cut && insert.empty() && from == to) {
+        if (notify)
+            Notify(hwnd, EN_MAXTEXT);
+        return false;
+    }
+    if (undoStep)
+        SaveUndo(e);
+    e->text.replace(static_cast<size_t>(from), static_cast<size_t>(to - from), insert);
+    e->anchor = e->caret = from + static_cast<int>(insert.size());
+    e->modified = true;
+    e->goalX = -1;
+    Layout(hwnd, e);
+    SyncWindowText(hwnd, e);
+    Refresh(hwnd, e);
+    if (notify) {
+        Notify(hwnd, EN_UPDATE);
+        Notify(hwnd, EN_CHANGE);
+        if (cut)
+            Notify(hwnd, EN_MAXTEXT);
+    }
+    return true;
+}
+
+void SetSel(HWND hwnd, Edit* e, int anchor, int caret) {
+    anchor = std::clamp(anchor, 0, Len(e));
+    caret = std::clamp(caret, 0, Len(e));
+    if (anchor == e->anchor && caret == e->caret)
+        return;
+    e->anchor = anchor;
+    e->caret = caret;
+    Refresh(hwnd, e);
+}
+
+bool CopyToClipboard(HWND hwnd, Edit* e) {
+    int from = SelMin(e), to = SelMax(e);
+    if (from == to || (Style(hwnd) & ES_PASSWORD))
+        return false;
+    if (!OpenClipboard(hwnd))
+        return false;
+    EmptyClipboard();
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, static_cast<DWORD>(to - from + 1));
+    if (block) {
+        char* p = static_cast<char*>(GlobalLock(block));
+        if (p) {
+            std::copy(e->text.begin() + from, e->text.begin() + to, p);
+            p[to - from] = 0;
+            GlobalUnlock(block);
+            SetClipboardData(CF_TEXT, block);
+        } else {
+            GlobalFree(block);
+        }
+    }
+    CloseClipboard();
+    return block != 0;
+}
+
+void Paste(HWND hwnd, Edit* e) {
+    if (!OpenClipboard(hwnd))
+        return;
+    std::string s;
+    HANDLE h = GetClipboardData(CF_TEXT);
+    if (h) {
+        const char* p = static_cast<const char*>(GlobalLock(h));
+        if (p) {
+            DWORD size = GlobalSize(h);
+            size_t n = 0;
+            while (n < size && p[n])
+                n++;
+            s.assign(p, n);
+            GlobalUnlock(h);
+        }
+    }
+    CloseClipboard();
+    if (!s.empty())
+        Replace(hwnd, e, s, true);
+}
+
+void Undo(HWND hwnd, Edit* e) {
+    if (!e->canUndo)
+        return;
+    std::swap(e->text, e->undoText);
+    std::swap(e->anchor, e->undoAnchor);
+    std::swap(e->caret, e->undoCaret);
+    e->typing = false;
+    e->modified = true;
+    Layout(hwnd, e);
+    SyncWindowText(hwnd, e);
+    Refresh(hwnd, e);
+    Notify(hwnd, EN_UPDATE);
+    Notify(hwnd, EN_CHANGE);
+}
+
+int WordLeft(Edit* e, int pos) {
+    pos = Prev(e, pos);
+    while (pos > 0 && !IsWordChar(e->text[static_cast<size_t>(pos)]))
+        pos = Prev(e, pos);
+    while (pos > 0 && IsWordChar(e->text[static_cast<size_t>(Prev(e, pos))]))
+        pos = Prev(e, pos);
+    return pos;
+}
+
+int WordRight(Edit* e, int pos) {
+    while (pos < Len(e) && IsWordChar(e->text[static_cast<size_t>(pos)]))
+        pos = Next(e, pos);
+    while (pos < Len(e) && !IsWordChar(e->text[static_cast<size_t>(pos)]) &&
+           e->text[static_cast<size_t>(pos)] != '\r')
+        pos = Next(e, pos);
+    return pos;
+}
+
+void Move(HWND hwnd, Edit* e, int to, bool extend) {
+    SetSel(hwnd, e, extend ? e->anchor : to, to);
+    e->typing = false;
+}
+
+void VerticalMove(HWND hwnd, Edit* e, int delta, bool extend) {
+    int line = LineOf(e, e->caret);
+    const LineSpan& l = e->lines[static_cast<size_t>(line)];
+    if (e->goalX < 0)
+        e->goalX = Width(e, l.start, std::min(e->caret, l.start + l.length));
+    int target = std::clamp(line + delta, 0, static_cast<int>(e->lines.size()) - 1);
+    int goal = e->goalX;
+    Move(hwnd, e, OffsetInLine(e, target, goal), extend);
+    e->goalX = goal;
+}
+
+bool IsInDialog(HWND hwnd) {
+    return IsDialog(GetParent(hwnd));
+}
+
+void KeyDown(HWND hwnd, Edit* e, UINT vk) {
+    bool shift = GetKeyState(VK_SHIFT) < 0;
+    bool ctrl = GetKeyState(VK_CONTROL) < 0;
+    bool multi = Multi(hwnd);
+    bool readOnly = (Style(hwnd) & ES_READONLY) != 0;
+    int lineStart = e->lines[static_cast<size_t>(LineOf(e, e->caret))].start;
+    const LineSpan& cur = e->lines[static_cast<size_t>(LineOf(e, e->caret))];
+    if (vk != VK_UP && vk != VK_DOWN && vk != VK_PRIOR && vk != VK_NEXT)
+        e->goalX = -1;
+    switch (vk) {
+    case VK_LEFT:
+        if (!shift && SelMin(e) != SelMax(e) && !ctrl)
+            Move(hwnd, e, SelMin(e), false);
+        else
+            Move(hwnd, e, ctrl ? WordLeft(e, e->caret) : Prev(e, e->caret), shift);
+        break;
+    case VK_RIGHT:
+        if (!shift && SelMin(e) != SelMax(e) && !ctrl)
+            Move(hwnd, e, SelMax(e), false);
+        else
+            Move(hwnd, e, ctrl ? WordRight(e, e->caret) : Next(e, e->caret), shift);
+        break;
+    case VK_HOME:
+        Move(hwnd, e, ctrl ? 0 : lineStart, shift);
+        break;
+    case VK_END:
+        Move(hwnd, e, ctrl ? Len(e) : cur.start + cur.length, shift);
+        break;
+    case VK_UP:
+        if (multi)
+            VerticalMove(hwnd, e, -1, shift);
+        else
+            Move(hwnd, e, Prev(e, e->caret), shift);
+        break;
+    case VK_DOWN:
+        if (multi)
+            VerticalMove(hwnd, e, 1, shift);
+        else
+            Move(hwnd, e, Next(e, e->caret), shift);
+        break;
+    case VK_PRIOR:
+    case VK_NEXT:
+        if (multi) {
+            int rows = VisibleLines(hwnd, e);
+            VerticalMove(hwnd, e, vk == VK_PRIOR ? -rows : rows, shift);
+        }
+        break;
+    case VK_DELETE:
+        if (readOnly)
+            break;
+        if (shift) { // Shift+Del cuts
+            SendMessage(hwnd, WM_CUT, 0, 0);
+        } else if (SelMin(e) != SelMax(e)) {
+            Replace(hwnd, e, "", true);
+        } else if (e->caret < Len(e)) {
+            e->anchor = Next(e, e->caret);
+            Replace(hwnd, e, "", true);
+        }
+        e->typing = false;
+        break;
+    case VK_INSERT:
+        if (ctrl)
+            SendMessage(hwnd, WM_COPY, 0, 0);
+        else if (shift && !readOnly)
+            SendMessage(hwnd, WM_PASTE, 0, 0);
+        break;
+    case VK_RETURN:
+        if (readOnly)
+            break;
+        if (multi && (ctrl || (Style(hwnd) & ES_WANTRETURN) || !IsInDialog(hwnd))) {
+            Replace(hwnd, e, "\r\n", true);
+            e->typing = false;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void Char(HWND hwnd, Edit* e, unsigned char c) {
+    bool ctrl = GetKeyState(VK_CONTROL) < 0;
+    if (Style(hwnd) & ES_READONLY) {
+        if (c == 3)
+            SendMessage(hwnd, WM_COPY, 0, 0);
+        return;
+    }
+    switch (c) {
+    case 24:
+        SendMessage(hwnd, WM_CUT, 0, 0);
+        return; // Ctrl+X
+    case 3:
+        SendMessage(hwnd, WM_COPY, 0, 0);
+        return; // Ctrl+C
+    case 22:
+        SendMessage(hwnd, WM_PASTE, 0, 0);
+        return; // Ctrl+V
+    case 26:
+        Undo(hwnd, e);
+        return; // Ctrl+Z
+    case '\b':
+        if (SelMin(e) == SelMax(e)) {
+            if (e->caret == 0)
+                return;
+            e->anchor = ctrl ? WordLeft(e, e->caret) : Prev(e, e->caret);
+        }
+        Replace(hwnd, e, "", true);
+        e->typing = false;
+        return;
+    case '\r':
+    case '\n':
+    case 27:
+        return; // Enter is a key-down matter; Esc belongs to the dialog
+    case '\t':
+        if (!Multi(hwnd))
+            return;
+        break;
+    default:
+        if (c < 32)
+            return;
+    }
+    bool step = !e->typing || SelMin(e) != SelMax(e);
+    if (Replace(hwnd, e, std::string(1, static_cast<char>(c)), step))
+        e->typing = true;
+}
+
+void Paint(HWND hwnd, Edit* e) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    RECT rc;
+    GetClientRect(hwnd, &rc);
+    Fill(dc, rc, GetSysColor(COLOR_WINDOW));
+    HGDIOBJ oldFont = SelectObject(dc, ControlFont(e->font));
+    SetBkMode(dc, TRANSPARENT);
+    RECT area = TextArea(hwnd);
+    IntersectClipRect(dc, rc.left, rc.top, rc.right, rc.bottom);
+    bool enabled = IsWindowEnabled(hwnd);
+    bool showSel = e->focused || (Style(hwnd) & ES_NOHIDESEL);
+    int from = SelMin(e), to = SelMax(e);
+    int h = LineHeight(e);
+    bool password = (Style(hwnd) & ES_PASSWORD) && !Multi(hwnd);
+    for (int i = Multi(hwnd) ? e->firstLine : 0; i < static_cast<int>(e->lines.size()); i++) {
+        const LineSpan& l = e->lines[static_cast<size_t>(i)];
+        POINT p = CaretPoint(hwnd, e, l.start);
+        if (p.y >= rc.bottom)
+            break;
+        int x = p.x;
+        std::string shown =
+            e->text.substr(static_cast<size_t>(l.start), static_cast<size_t>(l.length));
+        if (password)
+            shown.assign(shown.size(), '*');
+        // Three runs: before, inside and after the selection.
+        int cuts[4] = {l.start, std::clamp(from, l.start, l.start + l.length),
+                       std::clamp(to, l.start, l.start + l.length), l.start + l.length};
+        for (int k = 0; k < 3; k++) {
+            int a = cuts[k], b = cuts[k + 1];
+            if (b <= a)
+                continue;
+            std::string run =
+                shown.substr(static_cast<size_t>(a - l.start), static_cast<size_t>(b - a));
+            int w = TextWidth(e->font, run);
+            bool sel = k == 1 && showSel;
+            if (sel) {
+                RECT r = R(x, p.y, x + w, p.y + h);
+                Fill(dc, r, GetSysColor(COLOR_HIGHLIGHT));
+                SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+            } else {
+                SetTextColor(dc, GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
+            }
+            TextOut(dc, x, p.y, run.c_str(), static_cast<int>(run.size()));
+            x += w;
+        }
+    }
+    if (e->focused && from == to) {
+        POINT c = CaretPoint(hwnd, e, e->caret);
+        if (c.x >= area.left - 1 && c.x <= rc.right)
+            Line(dc, c.x, c.y, c.x, c.y + h, GetSysColor(COLOR_WINDOWTEXT));
+    }
+    SelectObject(dc, oldFont);
+    EndPaint(hwnd, &ps);
+    ValidateRect(hwnd, nullptr);
+}
+
+void SetText(HWND hwnd, Edit* e, LPCSTR text) {
+    e->text = text ? Filter(hwnd, text) : std::string();
+    if (Len(e) > 65535)
+        e->text.resize(65535);
+    e->anchor = e->caret = 0;
+    e->scrollX = 0;
+    e->firstLine = 0;
+    e->canUndo = false;
+    e->typing = false;
+    e->modified = false;
+    Layout(hwnd, e);
+    SyncWindowText(hwnd, e);
+    Refresh(hwnd, e);
+    UpdateScrollBar(hwnd, e);
+}
+
+LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    Edit* e = E(hwnd);
+    if (!e) {
+        if (msg == WM_NCCREATE)
+            user::SetWindowExtra(hwnd, std::make_unique<Edit>());
+        return DefWindowProc(hwnd, msg, wParam, lParam);
+    }
+    LRESULT sb = 0;
+    if (ScrollBarMessage(hwnd, msg, wParam, lParam, sb))
+        return sb;
+    int index = static_cast<int16_t>(wParam);
+    switch (msg) {
+    case WM_CREATE: {
+        const CREATESTRUCT* cs = reinterpret_cast<const CREATESTRUCT*>(lParam);
+        SetText(hwnd, e, cs ? cs->lpszName : nullptr);
+        return 0;
+    }
+    case WM_NCDESTROY:
+        ForgetScrollBars(hwnd);
+        break;
+    case WM_SIZE:
+        Layout(hwnd, e);
+        Refresh(hwnd, e);
+        return 0;
+    case WM_GETDLGCODE: {
+        LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+        const MSG* m = reinterpret_cast<const MSG*>(lParam);
+        // A multi-line box takes Ctrl+Enter (a new line); plain Enter works the default
+        // button unless the box wants it.
+        if (Multi(hwnd) && m && m->message == WM_KEYDOWN && m->wParam == VK_RETURN &&
+            (GetKeyState(VK_CONTROL) < 0 || (Style(hwnd) & ES_WANTRETURN)))
+            code |= DLGC_WANTMESSAGE;
+        return code;
+    }
+    case WM_SETFONT:
+        e->font = static_cast<HFONT>(wParam);
+        Layout(hwnd, e);
+        if (LOWORD(lParam))
+            Refresh(hwnd, e);
+        return 0;
+    case WM_GETFONT:
+        return e->font;
+    case WM_SETTEXT:
+        SetText(hwnd, e, reinterpret_cast<LPCSTR>(lParam));
+        return TRUE;
+    case WM_GETTEXT: {
+        LPSTR out = reinterpret_cast<LPSTR>(lParam);
+        if (!out || wParam == 0)
+            return 0;
+        int n = std::min<int>(Len(e), wParam - 1);
+        std::copy(e->text.begin(), e->text.begin() + n, out);
+        out[n] = 0;
+        return n;
+    }
+    case WM_GETTEXTLENGTH:
+        return Len(e);
+    case WM_PAINT:
+        Paint(hwnd, e);
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_SETFOCUS:
+        e->focused = true;
+        InvalidateRect(hwnd, nullptr, FALSE);
+        Notify(hwnd, EN_SETFOCUS);
+        return 0;
+    case WM_KILLFOCUS:
+        e->focused = false;
+        e->typing = false;
+        InvalidateRect(hwnd, nullptr, FALSE);
+        Notify(hwnd, EN_KILLFOCUS);
+        return 0;
+    case WM_ENABLE:
+        InvalidateRect(hwnd, nullptr, FALSE);
+        return 0;
+    case WM_KEYDOWN:
+        KeyDown(hwnd, e, wParam);
+        return 0;
+    case WM_CHAR:
+        Char(hwnd, e, static_cast<unsigned char>(wParam));
+        return 0;
+    case WM_LBUTTONDOWN: {
+        if (GetFocus() != hwnd)
+            SetFocus(hwnd);
+        POINT c = PointOf(lParam);
+        int at = OffsetAt(hwnd, e, c);
+        Move(hwnd, e, at, (wParam & MK_SHIFT) != 0);
+        e->goalX = -1;
+        e->tracking = true;
+        SetCapture(hwnd);
+        return 0;
+    }
+    case WM_LBUTTONDBLCLK: {
+        POINT c = PointOf(lParam);
+        int at = OffsetAt(hwnd, e, c);
+        int a = at, b = at;
+        while (a > 0 && IsWordChar(e->text[static_cast<size_t>(Prev(e, a))]))
+            a = Prev(e, a);
+        while (b < Len(e) && IsWordChar(e->text[static_cast<size_t>(b)]))
+            b = Next(e, b);
+        SetSel(hwnd, e, a, b);
+        return 0;
+    }
+    case WM_MOUSEMOVE:
+        if (e->tracking && (wParam & MK_LBUTTON)) {
+            POINT c = PointOf(lParam);
+            SetSel(hwnd, e, e->anchor, OffsetAt(hwnd, e, c));
+        }
+        return 0;
+    case WM_LBUTTONUP:
+        if (e->tracking) {
+            e->tracking = false;
+            ReleaseCapture();
+        }
+        return 0;
+    case WM_MOUSEWHEEL:
+        if (Multi(hwnd))
+            SendMessage(
+                hwnd, EM_LINESCROLL, 0,
+                MAKELPARAM(static_cast<WORD>(-static_cast<int16_t>(wParam) / WHEEL_DELTA * 3), 0));
+        return 0;
+    case WM_VSCROLL: {
+        if (!Multi(hwnd))
+            return 0;
+        int rows = VisibleLines(hwnd, e);
+        int maxFirst = std::max(0, static_cast<int>(e->lines.size()) - rows);
+        int first = e->firstLine;
+        switch (wParam) {
+        case SB_LINEUP:
+            first--;
+            break;
+        case SB_LINEDOWN:
+            first++;
+            break;
+        case SB_PAGEUP:
+            first -= std::max(1, rows - 1);
+            break;
+        case SB_PAGEDOWN:
+            first += std::max(1, rows - 1);
+            break;
+        case SB_TOP:
+            first = 0;
+            break;
+        case SB_BOTTOM:
+            first = maxFirst;
+            break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION:
+            first = static_cast<int16_t>(LOWORD(lParam));
+            break;
+        default:
+            return 0;
+        }
+        first = std::clamp(first, 0, maxFirst);
+        if (first != e->firstLine) {
+            e->firstLine = first;
+            UpdateScrollBar(hwnd, e);
+            InvalidateRect(hwnd, nullptr, FALSE);
+            Notify(hwnd, EN_VSCROLL);
+        }
+        return 0;
+    }
+    case WM_CUT:
+        if (!(Style(hwnd) & ES_READONLY) && CopyToClipboard(hwnd, e))
+            Replace(hwnd, e, "", true);
+        return 0;
+    case WM_COPY:
+        CopyToClipboard(hwnd, e);
+        return 0;
+    case WM_PASTE:
+        if (!(Style(hwnd) & ES_READONLY))
+            Paste(hwnd, e);
+        return 0;
+    case WM_CLEAR:
+        if (!(Style(hwnd) & ES_READONLY) && SelMin(e) != SelMax(e))
+            Replace(hwnd, e, "", true);
+        return 0;
+    case WM_UNDO:
+    case EM_UNDO:
+        if (!e->canUndo)
+            return FALSE;
+        Undo(hwnd, e);
+        return TRUE;
+
+    case EM_GETSEL:
+        return MAKELONG(SelMin(e), SelMax(e));
+    case EM_SETSEL: {
+        // The start in the low word, the end in the high word; 0xFFFF as the end means
+        // the end of the text, a start of 0xFFFF (or -1) removes the selection.
+        int start = LOWORD(lParam), end = HIWORD(lParam);
+        if (start == 0xFFFF) {
+            SetSel(hwnd, e, e->caret, e->caret);
+            return TRUE;
+        }
+        if (end == 0xFFFF || end > Len(e))
+            end = Len(e);
+        start = std::min(start, Len(e));
+        // Snap to character boundaries.
+        const char* base = e->text.c_str();
+        auto snap = [&](int pos) {
+            while (pos > 0 && pos < Len(e) &&
+                   (static_cast<unsigned char>(base[pos]) & 0xC0) == 0x80)
+                pos--;
+            return pos;
+        };
+        e->typing = false;
+        SetSel(hwnd, e, snap(start), snap(end));
+        return TRUE;
+    }
+    case EM_REPLACESEL:
+        Replace(hwnd, e, lParam ? reinterpret_cast<LPCSTR>(lParam) : "", true);
+        e->typing = false;
+        return 0;
+    case EM_GETLINECOUNT:
+        return static_cast<LRESULT>(e->lines.size());
+    case EM_LINEINDEX: {
+        int line = index == -1 ? LineOf(e, e->caret) : index;
+        if (line < 0 || line >= static_cast<int>(e->lines.size()))
+            return -1;
+        return e->lines[static_cast<size_t>(line)].start;
+    }
+    case EM_LINELENGTH: {
+        if (index == -1) {
+            // The unselected part of the lines the selection touches.
+            const LineSpan& a = e->lines[static_cast<size_t>(LineOf(e, SelMin(e)))];
+            const LineSpan& b = e->lines[static_cast<size_t>(LineOf(e, SelMax(e)))];
+            return (SelMin(e) - a.start) + (b.start + b.length - SelMax(e));
+        }
+        int line = LineOf(e, std::clamp(index, 0, Len(e)));
+        return e->lines[static_cast<size_t>(line)].length;
+    }
+    case EM_LINEFROMCHAR: {
+        int pos = index == -1 ? SelMin(e) : std::clamp(index, 0, Len(e));
+        return LineOf(e, pos);
+    }
+    case EM_GETLINE: {
+        if (index < 0 || index >= static_cast<int>(e->lines.size()) || !lParam)
+            return 0;
+        LPSTR out = reinterpret_cast<LPSTR>(lParam);
+        int room = *reinterpret_cast<const WORD*>(out);
+        const LineSpan& l = e->lines[static_cast<size_t>(index)];
+        int n = std::min(room, l.length);
+        std::copy(e->text.begin() + l.start, e->text.begin() + l.start + n, out);
+        return n;
+    }
+    case EM_LIMITTEXT:
+        e->limit = wParam == 0 ? 65535 : wParam;
+        return 0;
+    case EM_CANUNDO:
+        return e->canUndo;
+    case EM_EMPTYUNDOBUFFER:
+        e->canUndo = false;
+        return 0;
+    case EM_GETMODIFY:
+        return e->modified;
+    case EM_SETMODIFY:
+        e->modified = wParam != 0;
+        return 0;
+    case EM_GETFIRSTVISIBLELINE:
+        return Multi(hwnd) ? e->firstLine : 0;
+    case EM_LINESCROLL:
+        if (Multi(hwnd)) {
+            int rows = VisibleLines(hwnd, e);
+            int maxFirst = std::max(0, static_cast<int>(e->lines.size()) - rows);
+            e->firstLine =
+                std::clamp(e->firstLine + static_cast<int16_t>(LOWORD(lParam)), 0, maxFirst);
+            UpdateScrollBar(hwnd, e);
+            InvalidateRect(hwnd, nullptr, FALSE);
+        }
+        return TRUE;
+    case EM_SETREADONLY: {
+        DWORD style = Style(hwnd);
+        SetWindowLong(hwnd, GWL_STYLE,
+                      static_cast<LONG>(wParam ? (style | ES_READONLY) : (style & ~ES_READONLY)));
+        return TRUE;
+    }
+    case EM_GETRECT:
+        if (lParam) {
+            RECT r = TextArea(hwnd);
+            *reinterpret_cast<RECT*>(lParam) = r;
+        }
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+} // namespace
+
+void RegisterEdit() {
+    WNDCLASS wc{};
+    wc.style = CS_DBLCLKS | CS_GLOBALCLASS;
+    wc.lpfnWndProc = EditProc;
+    wc.hCursor = LoadCursor(0, IDC_IBEAM);
+    wc.lpszClassName = "EDIT";
+    RegisterClass(&wc);
+}
+
+} // namespace win16::ctl
