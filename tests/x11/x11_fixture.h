@@ -147,6 +147,10 @@ inline Proc Spawn(const std::string& cmd) {
         }
         dup2(i[0], 0);
         dup2(o[1], 1);
+        // xclip stays behind as the owner: it must not hold the test runner's output open.
+        int devnull = open("/dev/null", O_WRONLY);
+        dup2(devnull, 2);
+        close(devnull);
         close(i[0]);
         close(i[1]);
         close(o[0]);
