@@ -13,6 +13,7 @@
 #include "store/settings.h"
 
 using win16::testing::Desktop;
+using win16::testing::Mods;
 
 TEST_F(AppSession, CloseFromTheSystemMenuSavesBothFilesButNotDuringTheModalWait) {
     Desktop& desk = Start();
@@ -21,7 +22,9 @@ TEST_F(AppSession, CloseFromTheSystemMenuSavesBothFilesButNotDuringTheModalWait)
         ModalWait(200); // the close arrives inside the wait and is ignored
         EXPECT_TRUE(IsWindow(Popup));
         EXPECT_FALSE(HomeFileExists("Zelbrim.dat"));
-        PostMessage(Popup, WM_SYSCOMMAND, SC_CLOSE, 0);
+        // Added only now, so that the wait's empty passes run no steps of their own.
+        desk.Key(VK_SPACE, Mods{false, false, true}); // the system menu
+        desk.Then([&] { desk.Key('C'); });            // its Close
     });
     auto r = desk.Run(WinMain);
     EXPECT_TRUE(r.returned);

@@ -27,6 +27,7 @@ struct Probe {
     int result = -99;
     LPCSTR name = "SMALL";
     HWND owner = 0;
+    std::vector<HMENU> popups; // WM_INITMENUPOPUP
 };
 Probe* g_probe = nullptr;
 
@@ -35,6 +36,9 @@ BOOL CALLBACK ProbeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_INITDIALOG:
         p.dialog = hwnd;
+        return TRUE;
+    case WM_INITMENUPOPUP:
+        p.popups.push_back(static_cast<HMENU>(wParam));
         return TRUE;
     case WM_COMMAND:
         if (HIWORD(lParam) == BN_CLICKED) // the buttons' (edit and list notices left out)
@@ -306,6 +310,8 @@ TEST(Dialog, NestedMessageBoxesOverADialog) {
         .Then([&] {
             ASSERT_EQ(OpenMessageBoxCount(), 2);
             EXPECT_EQ(OpenMessageBox().caption, ""); // an empty title stays empty
+            // MB_SYSTEMMODAL: above every window of the program.
+            EXPECT_TRUE(GetWindowLong(OpenMessageBox().hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST);
             EXPECT_EQ(TextOf(OpenMessageBox().hwnd), "");
             desk.Key(VK_ESCAPE); // an OK-only box: Esc is OK
         })
@@ -461,4 +467,110 @@ TEST(ComboBox, MessagesAndTheirResults) {
         EndDialog(probe.dialog, 0);
     });
     desk.Run(RunDialogEntry);
+}
+
+TEST(Menu, LoadCheckAndQuery) {
+    Desktop desk;
+    HMENU m = LoadMenu(desk.Instance(), "GalleryMenu");
+    ASSERT_NE(m, 0);
+    EXPECT_EQ(LoadMenu(desk.Instance(), "NoSuchMenu"), 0);
+    EXPECT_EQ(GetMenuItemCount(m), 3);
+    HMENU file = GetSubMenu(m, 0);
+    ASSERT_NE(file, 0);
+    EXPECT_EQ(GetMenuItemCount(file), 4);
+    EXPECT_EQ(GetMenuItemID(file, 1), IDM_OPEN);
+    EXPECT_EQ(GetMenuItemID(m, 0), (UINT)-1); // a pop-up
+    EXPECT_EQ(GetMenuItemID(m, 2), IDM_TOP);
+    char buf[64];
+    EXPECT_EQ(GetMenuString(m, IDM_CHECKED, buf, sizeof buf, MF_BYCOMMAND), 19);
+    EXPECT_STREQ(buf, "&Checked item\tAlt+C");
+    // CheckMenuItem by command through the pop-ups: the previous state, -1 when missing.
+    EXPECT_EQ(CheckMenuItem(m, IDM_CHECKED, MF_BYCOMMAND | MF_UNCHECKED), MF_CHECKED);
+    EXPECT_EQ(CheckMenuItem(m, IDM_CHECKED, MF_BYCOMMAND | MF_UNCHECKED), MF_UNCHECKED);
+    EXPECT_EQ(CheckMenuItem(file, IDM_OPEN, MF_BYCOMMAND | MF_CHECKED), MF_UNCHECKED);
+    EXPECT_EQ(GetMenuState(m, IDM_OPEN, MF_BYCOMMAND) & MF_CHECKED, (UINT)MF_CHECKED);
+    EXPECT_EQ(CheckMenuItem(m, 999, MF_BYCOMMAND | MF_CHECKED), -1);
+    EXPECT_EQ(GetMenuState(m, IDM_GRAYED, MF_BYCOMMAND) & MF_GRAYED, (UINT)MF_GRAYED);
+    EXPECT_EQ(GetMenuState(file, 2, MF_BYPOSITION) & MF_SEPARATOR, (UINT)MF_SEPARATOR);
+    EXPECT_TRUE(AppendMenu(file, MF_STRING, 300, "&New"));
+    EXPECT_EQ(GetMenuItemCount(file), 5);
+    EXPECT_TRUE(DeleteMenu(m, 300, MF_BYCOMMAND));
+    EXPECT_EQ(GetMenuItemCount(file), 4);
+    EXPECT_TRUE(DestroyMenu(m));
+    EXPECT_EQ(GetMenuItemCount(m), -1);
+}
+
+TEST(Menu, DialogMenuBarByKeysAndMouse) {
+    Desktop desk;
+    Probe probe;
+    g_probe = &probe;
+    probe.name = "GALLERY";
+    HMENU bar = 0;
+    desk.Then([&] {
+            bar = GetMenu(probe.dialog);
+            ASSERT_NE(bar, 0);
+            desk.Key('F', Mods{.alt = true}); // opens "&File"
+        })
+        .Then([&] {
+            ASSERT_EQ(probe.popups.size(), 1u);
+            EXPECT_EQ(probe.popups[0], GetSubMenu(bar, 0));
+            desk.Key(VK_DOWN);
+            desk.Key(VK_DOWN);
+            desk.Key(VK_RETURN); // "&Open..."
+        })
+        .Then([&] {
+            desk.Key('T', Mods{.alt = true}); // a command on the bar itself
+        })
+        .Then([&] {
+            // F10 selects the bar; Right moves to "&Help"; Enter opens it; Esc closes the
+            // pop-up, a second Esc leaves the menu.
+            desk.Key(VK_F10);
+            desk.Key(VK_RIGHT);
+            desk.Key(VK_RETURN);
+        })
+        .Then([&] {
+            EXPECT_EQ(probe.popups.size(), 2u);
+            desk.Key(VK_ESCAPE);
+            desk.Key(VK_ESCAPE);
+        })
+        .Then([&] {
+            // A greyed item cannot be chosen; a letter that is no item beeps.
+            desk.Key('F', Mods{.alt = true});
+            desk.Key('G');
+            desk.Key('Q');
+            desk.Key(VK_ESCAPE);
+            desk.Key(VK_ESCAPE);
+        })
+        .Then([&] {
+            EXPECT_GE(desk.Beeps().size(), 1u);
+            // The mouse: the "&Help" title, then "&About".
+            POINT origin{0, 0};
+            ClientToScreen(probe.dialog, &origin);
+            int barY = origin.y - GetSystemMetrics(SM_CYMENU) / 2;
+            int avg = LOWORD(GetDialogBaseUnits());
+            // "File" starts half an average character in; the middle of "Help" follows it.
+            int helpX = origin.x + avg / 2 + (avg * 2 + 4 * avg) + avg;
+            desk.Click(helpX, barY);
+        })
+        .Then([&] {
+            ASSERT_EQ(probe.popups.size(), 4u);
+            EXPECT_EQ(probe.popups.back(), GetSubMenu(bar, 1));
+            desk.Key(VK_DOWN);
+            desk.Key(VK_RETURN);
+        })
+        .Then([&] {
+            std::vector<Seen> menus;
+            for (const Seen& s : probe.commands)
+                if (s.id >= IDM_CHECKED)
+                    menus.push_back(s);
+            std::vector<Seen> want = {{IDM_OPEN, 0}, {IDM_TOP, 0}, {IDM_ABOUT, 0}};
+            EXPECT_EQ(menus, want);
+            // Alt+Space opens the system menu; its Close ends the dialog through IDCANCEL.
+            probe.endOnOkCancel = true;
+            desk.Key(VK_SPACE, Mods{.alt = true});
+        })
+        .Then([&] { desk.Key('C'); });
+    RunResult r = desk.Run(RunDialogEntry);
+    EXPECT_TRUE(r.returned);
+    EXPECT_EQ(probe.result, IDCANCEL);
 }

@@ -165,3 +165,21 @@ TEST(Edit, MultiLineWrapsAndScrolls) {
     EXPECT_EQ(SendMessage(e, EM_LINEFROMCHAR, 3, 0), 1);
     EXPECT_EQ(SendMessage(e, EM_LINELENGTH, 3, 0), 1);
 }
+
+TEST(Edit, SelectionByTheMouse) {
+    Desktop desk;
+    HWND parent = MakeParent();
+    HWND e = MakeEdit(parent, ES_AUTOHSCROLL, "alpha beta gamma");
+    desk.Pump();
+    HDC dc = GetDC(e);
+    SelectObject(dc, GetStockObject(SYSTEM_FONT));
+    int alpha = LOWORD(GetTextExtent(dc, "alpha ", 6));
+    int beta = LOWORD(GetTextExtent(dc, "alpha be", 8));
+    ReleaseDC(e, dc);
+    desk.DoubleClickClient(e, 2 + beta, 5); // a double click selects the word
+    EXPECT_EQ(Sel(e), (DWORD)MAKELONG(6, 10));
+    desk.ClickClient(e, 2 + alpha, 5); // a click puts the caret
+    EXPECT_EQ(Sel(e), (DWORD)MAKELONG(6, 6));
+    desk.ClickClient(e, 2 + beta, 5, Mods{.shift = true}); // Shift extends
+    EXPECT_EQ(Sel(e), (DWORD)MAKELONG(6, 8));
+}

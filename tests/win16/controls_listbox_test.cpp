@@ -1,4 +1,5 @@
 #include "controls_fixture.h"
+#include "testing/desktop.h"
 
 #include <gtest/gtest.h>
 
@@ -168,4 +169,34 @@ TEST(ListBox, ScrollingByKeysBarAndWheel) {
     int top = static_cast<int>(SendMessage(list, LB_GETTOPINDEX, 0, 0));
     EXPECT_LE(top, 300);
     EXPECT_GT(top + rows, 300);
+}
+
+TEST(ListBox, ScrollBarByTheMouse) {
+    win16::testing::Desktop desk;
+    HWND parent = MakeParent();
+    HWND list = MakeList(parent, LBS_NOTIFY | LBS_NOINTEGRALHEIGHT);
+    for (int i = 0; i < 100; i++)
+        SendMessage(list, LB_ADDSTRING, 0, Str("row"));
+    desk.Pump();
+    RECT r;
+    GetWindowRect(list, &r);
+    int sb = GetSystemMetrics(SM_CXVSCROLL);
+    int x = r.right - 1 - sb / 2;
+    auto top = [&] { return SendMessage(list, LB_GETTOPINDEX, 0, 0); };
+    desk.Click(x, r.bottom - 1 - sb / 2); // the down arrow
+    EXPECT_EQ(top(), 1);
+    desk.Click(x, r.top + 1 + sb / 2); // the up arrow
+    EXPECT_EQ(top(), 0);
+    desk.Click(x, r.bottom - 1 - sb - 4); // the page area below the thumb
+    RECT rc;
+    GetClientRect(list, &rc);
+    int rows = rc.bottom / static_cast<int>(SendMessage(list, LB_GETITEMHEIGHT, 0, 0));
+    EXPECT_EQ(top(), rows - 1);
+    // Dragging the thumb to the bottom of the track shows the last lines.
+    SendMessage(list, LB_SETTOPINDEX, 0, 0);
+    int thumbY = r.top + 1 + sb + sb / 2;
+    desk.Drag(x, thumbY, x, r.bottom + 50);
+    EXPECT_EQ(top(), 100 - rows);
+    EXPECT_EQ(GetScrollPos(list, SB_VERT), 100 - rows);
+    EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), LB_ERR); // scrolling selects nothing
 }

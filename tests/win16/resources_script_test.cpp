@@ -38,7 +38,7 @@ BEGIN
   LISTBOX 150, 6, 2, 120, 40, LBS_NOTIFY | LBS_USETABSTOPS | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_TABSTOP
   DEFPUSHBUTTON "Cop&y", IDOK, 4, 47, 38, 16, NOT WS_TABSTOP
   PUSHBUTTON "Say ""hi""\tnow", ID_FROM_HEADER, 47, -1, 38, 14
-  CONTROL "", LOCAL, "static", SS_BLACKRECT, 126, 6, 3, 38
+  CONTROL "dr&ive:\directory:\x41\101\\", LOCAL, "static", SS_BLACKRECT, 126, 6, 3, 38
   AUTOCHECKBOX "&A", 161, 4, 44, 96, 12, NOT WS_TABSTOP | WS_GROUP
   EDITTEXT 301, 160, 114, 154, 12, ES_UPPERCASE | ES_AUTOHSCROLL
   ICON "I", -1, 10, 10
@@ -71,7 +71,7 @@ END
         {"LISTBOX", 150, child | 0x00800000 | 0x1 | 0x80 | 0x100 | 0x00200000 | 0x00010000, "", 2},
         {"BUTTON", 1, child | 0x1, "Cop&y", 47},
         {"BUTTON", 152, child | 0x00010000, "Say \"hi\"\tnow", -1},
-        {"STATIC", 7, child | 0x4, "", 6},
+        {"STATIC", 7, child | 0x4, "dr&ive:\\directory:AA\\", 6},
         {"BUTTON", 161, child | 0x3 | 0x00020000, "&A", 44},
         {"EDIT", 301, child | 0x00800000 | 0x00010000 | 0x8 | 0x80, "", 114},
         {"STATIC", 0xFFFF, child | 0x3, "I", 10},
@@ -147,7 +147,6 @@ TEST(ResourceScript, MalformedScriptsGiveTheLineAndTheReason) {
         {"I ICON \"missing.ico\"\n", 1, "cannot read file \"missing.ico\""},
         {"#include \"none.h\"\n", 1, "cannot read included file \"none.h\""},
         {"#ifdef X\nD DIALOG 1,2,3,4\n", 3, "#if without #endif"},
-        {"D DIALOG 1,2,3,4 BEGIN LTEXT \"\\q\", 1, 2, 3, 4, 5 END", 1, "unknown escape \\q"},
         {"D DIALOG 1,2,3,4\nCAPTION 5\n", 2, "CAPTION must be a quoted string"},
         {"D DIALOG 1,2,3,4\nBEGIN\n", 1, "dialog \"D\" has no END"},
     };

@@ -2,6 +2,8 @@
 // desktop.
 #include "user_probe.h"
 
+#include "user/window_internal.h"
+
 #include <gtest/gtest.h>
 
 using win16::testing::Desktop;
@@ -344,6 +346,35 @@ TEST_F(UserMessages, MoveWindowSendsMoveAndSize) {
     SetWindowPos(w, 0, 31, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     EXPECT_EQ(probe::Of(WM_SIZE).size(), 0u);
     EXPECT_EQ(probe::Of(WM_MOVE).size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(UserMessages, ShownWindowsGetTheirFrameAndBackgroundPainted) {
+    HWND w = probe::Make(10, 10, 40, 30, WS_POPUP | WS_BORDER | WS_VISIBLE);
+    desk.Pump();
+    auto seq = probe::Only({WM_NCPAINT, WM_PAINT, WM_ERASEBKGND});
+    ASSERT_EQ(seq.size(), 3u);
+    EXPECT_EQ(seq[0].second, WM_NCPAINT);
+    EXPECT_EQ(seq[1].second, WM_PAINT);
+    EXPECT_EQ(seq[2].second, WM_ERASEBKGND); // from BeginPaint inside DefWindowProc's WM_PAINT
+    win16::Surface* s = win16::user::WindowSurface(w);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->width, 40);
+    COLORREF want = GetSysColor(COLOR_WINDOW);
+    uint32_t px = s->Row(15)[20];
+    EXPECT_EQ(px & 0xFFFFFF,
+              (uint32_t)((GetRValue(want) << 16) | (GetGValue(want) << 8) | GetBValue(want)));
+    // Changing the class brush and repainting shows the new colour.
+    SetClassWord(w, GCW_HBRBACKGROUND, COLOR_ACTIVECAPTION + 1);
+    InvalidateRect(w, nullptr, TRUE);
+    UpdateWindow(w);
+    COLORREF cap = GetSysColor(COLOR_ACTIVECAPTION);
+    px = s->Row(15)[20];
+    EXPECT_EQ(px & 0xFFFFFF,
+              (uint32_t)((GetRValue(cap) << 16) | (GetGValue(cap) << 8) | GetBValue(cap)));
 }
 
 } // namespace

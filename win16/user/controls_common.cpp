@@ -133,4 +133,5 @@ void win16::user::RegisterSystemClasses() {
     ctl::RegisterListBox();
     ctl::RegisterComboBox();
     ctl::RegisterDialogClass();
+    ctl::RegisterMenus();
 }

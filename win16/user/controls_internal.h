@@ -85,6 +85,9 @@ void RegisterEdit();
 void RegisterListBox();
 void RegisterComboBox();
 void RegisterDialogClass();
+void RegisterMenus(); // the pop-up menu class and the system-menu handler
+// Draws the items of a window's menu bar over the frame's menu bar line.
+void PaintMenuBar(HWND hwnd);
 
 inline constexpr const char* kDialogClass = "#32770";
 inline constexpr const char* kComboListClass = "ComboLBox";

@@ -444,6 +444,13 @@ LRESULT DefDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
         PostMessage(dialog, WM_COMMAND, IDCANCEL, MAKELPARAM(cancel, BN_CLICKED));
         return 0;
     }
+    case WM_NCPAINT:
+    case WM_NCACTIVATE: {
+        LRESULT r = DefWindowProc(dialog, msg, wParam, lParam);
+        if (GetMenu(dialog))
+            PaintMenuBar(dialog);
+        return r;
+    }
     case WM_PAINT: {
         PAINTSTRUCT ps;
         BeginPaint(dialog, &ps);

@@ -25,7 +25,8 @@ struct ListBox : user::WindowExtra {
     bool tracking = false; // left button down in the list
     int tabCount = 0;
     int16_t tabs[32] = {};
-    HWND combo = 0; // the combo box this list drops down for
+    HWND combo = 0;        // the combo box this list drops down for
+    bool wantsBar = false; // created with WS_VSCROLL
 };
 
 ListBox* L(HWND hwnd) {
@@ -52,10 +53,24 @@ int Count(ListBox* lb) {
     return static_cast<int>(lb->items.size());
 }
 
+// As on Windows 3.1 the bar shows only while the lines do not all fit (always with
+// LBS_DISABLENOSCROLL).
 void UpdateScroll(HWND hwnd, ListBox* lb) {
-    if (!(Style(hwnd) & WS_VSCROLL))
+    if (!lb->wantsBar)
         return;
+    DWORD style = Style(hwnd);
     int rows = VisibleRows(hwnd, lb);
+    bool need = Count(lb) > rows || (style & LBS_DISABLENOSCROLL);
+    bool has = (style & WS_VSCROLL) != 0;
+    if (need != has) {
+        SetWindowLong(hwnd, GWL_STYLE, static_cast<LONG>(style ^ WS_VSCROLL));
+        SetWindowPos(hwnd, 0, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+        if (lb->redraw)
+            InvalidateRect(hwnd, nullptr, TRUE);
+    }
+    if (!need)
+        return;
     int maxTop = std::max(0, Count(lb) - rows);
     SetScrollRange(hwnd, SB_VERT, 0, maxTop, FALSE);
     SetScrollPos(hwnd, SB_VERT, lb->top, lb->redraw);
@@ -252,7 +267,9 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
     ListBox* lb = L(hwnd);
     if (!lb) {
         if (msg == WM_NCCREATE) {
-            user::SetWindowExtra(hwnd, std::make_unique<ListBox>());
+            auto lb = std::make_unique<ListBox>();
+            lb->wantsBar = (Style(hwnd) & WS_VSCROLL) != 0;
+            user::SetWindowExtra(hwnd, std::move(lb));
             return DefWindowProc(hwnd, msg, wParam, lParam);
         }
         return DefWindowProc(hwnd, msg, wParam, lParam);

@@ -605,7 +605,10 @@ class Lexer {
                     }
                     out += static_cast<char>(v & 0xFF);
                 } else {
-                    FailAt(t, std::string("unknown escape \\") + e);
+                    // Like the resource compiler: an unknown escape stays as written
+                    // ("dr&ive:\directory:").
+                    out += '\\';
+                    out += e;
                 }
             }
         }
