@@ -1,0 +1,276 @@
+// The CLIPBOARD bridge with real clients: xclip, and owners of our own that mark their
+// content secret or never answer.
+#include "x11_fixture.h"
+
+#include <X11/Xatom.h>
+
+#include <algorithm>
+
+namespace x11test {
+namespace {
+
+struct ClipboardTest : ::testing::Test {
+    Recorder rec;
+    std::unique_ptr<X11Driver> d;
+    void SetUp() override {
+        REQUIRE_DISPLAY();
+        win16::SelectCharset(win16::Charset::Utf8);
+        d = OpenDriver(rec);
+        ASSERT_TRUE(d);
+    }
+    void TearDown() override { win16::ResetCharset(); }
+
+    // Copies `utf8` with xclip and waits for the change to arrive.
+    const ClipboardText* Copy(const std::string& utf8) {
+        std::string f = TempFile(utf8);
+        size_t before = rec.clips.size();
+        RunPumping(*d, "xclip -selection clipboard -i " + f);
+        PumpUntil(*d, [&] { return rec.clips.size() > before; });
+        unlink(f.c_str());
+        return rec.clips.size() > before ? &rec.clips.back() : nullptr;
+    }
+    std::string Paste(const std::string& target = "UTF8_STRING") {
+        return RunPumping(*d, "xclip -selection clipboard -o -t '" + target + "'");
+    }
+};
+
+std::string BigText() {
+    std::string s;
+    for (int i = 0; s.size() < (1u << 20); ++i) {
+        s += "line " + std::to_string(i) + " of a long text, with a few more words\n";
+    }
+    return s;
+}
+
+std::string Crlf(const std::string& s) {
+    std::string o;
+    for (char c : s) {
+        if (c == '\n') {
+            o += '\r';
+        }
+        o += c;
+    }
+    return o;
+}
+
+TEST_F(ClipboardTest, OtherProgramsTextArrivesAsAnsiWithCrLf) {
+    struct Case {
+        const char* name;
+        std::string utf8;
+        win16::Charset set;
+        std::string ansi;
+    } cases[] = {
+        {"ascii", "hello, world", win16::Charset::Utf8, "hello, world"},
+        {"accents and CJK", "caf\xc3\xa9 \xc3\xb1 \xe6\x97\xa5\xe6\x9c\xac", win16::Charset::Utf8,
+         "caf\xc3\xa9 \xc3\xb1 \xe6\x97\xa5\xe6\x9c\xac"},
+        {"accents and CJK in 1252", "caf\xc3\xa9 \xe2\x82\xac \xe6\x97\xa5",
+         win16::Charset::Windows1252, "caf\xe9 \x80 ?"},
+        {"CR-less lines", "one\ntwo\n\nfour", win16::Charset::Utf8, "one\r\ntwo\r\n\r\nfour"},
+        {"CR LF kept", "a\r\nb", win16::Charset::Utf8, "a\r\nb"},
+        {"1 MB", BigText(), win16::Charset::Utf8, Crlf(BigText())},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        win16::SelectCharset(c.set);
+        const ClipboardText* got = Copy(c.utf8);
+        ASSERT_NE(got, nullptr);
+        EXPECT_TRUE(got->hasText);
+        EXPECT_FALSE(got->secret);
+        EXPECT_EQ(got->text.size(), c.ansi.size());
+        size_t diff =
+            std::mismatch(got->text.begin(), got->text.end(), c.ansi.begin(), c.ansi.end()).first -
+            got->text.begin();
+        EXPECT_TRUE(got->text == c.ansi) << "first difference at byte " << diff << ": "
+                                         << got->text.substr(diff > 20 ? diff - 20 : 0, 60);
+    }
+}
+
+TEST_F(ClipboardTest, OurTextIsServedWithLfAndNoSecondNotice) {
+    Proc primary = Spawn("exec xclip -selection primary -i -quiet");
+    [[maybe_unused]] ssize_t w = write(primary.in, "primary-text", 12);
+    close(primary.in);
+    PumpFor(*d, 200);
+    d->ExportClipboard("first line\r\nsecond \xc3\xa9 \xe6\x97\xa5\r\n");
+    EXPECT_EQ(Paste(), "first line\nsecond \xc3\xa9 \xe6\x97\xa5\n");
+    EXPECT_EQ(Paste("text/plain;charset=utf-8"), "first line\nsecond \xc3\xa9 \xe6\x97\xa5\n");
+    EXPECT_EQ(Paste("STRING"), "first line\nsecond \xe9 ?\n");
+    std::string targets = Paste("TARGETS");
+    for (const char* t : {"TARGETS", "TIMESTAMP", "UTF8_STRING", "STRING", "TEXT", "text/plain",
+                          "text/plain;charset=utf-8"}) {
+        EXPECT_NE(targets.find(std::string(t) + "\n"), std::string::npos) << t;
+    }
+    // A large text goes in pieces (INCR).
+    std::string big = BigText();
+    d->ExportClipboard(Crlf(big));
+    std::string back = Paste();
+    EXPECT_EQ(back.size(), big.size());
+    EXPECT_TRUE(back == big);
+    PumpFor(*d, 200);
+    EXPECT_TRUE(rec.clips.empty()) << "our own change came back as another program's";
+    // PRIMARY is none of our business.
+    EXPECT_EQ(RunPumping(*d, "xclip -selection primary -o"), "primary-text");
+    kill(primary.pid, SIGKILL);
+    waitpid(primary.pid, nullptr, 0);
+    close(primary.out);
+}
+
+TEST_F(ClipboardTest, TextStaysAfterItsOwnerExits) {
+    std::string f = TempFile("kept after exit \xc3\xa9");
+    Proc owner = Spawn("exec xclip -selection clipboard -i -quiet " + f);
+    close(owner.in);
+    ASSERT_TRUE(PumpUntil(*d, [&] { return rec.clips.size() == 1; }));
+    EXPECT_EQ(rec.clips[0].text, "kept after exit \xc3\xa9");
+    kill(owner.pid, SIGTERM);
+    waitpid(owner.pid, nullptr, 0);
+    close(owner.out);
+    PumpFor(*d, 300);
+    EXPECT_EQ(Paste(), "kept after exit \xc3\xa9");
+    EXPECT_EQ(rec.clips.size(), 1u) << "the takeover is no new change";
+    unlink(f.c_str());
+}
+
+// An owner of our own: serves TARGETS, UTF8_STRING and (when asked to) the password
+// manager's hint; or answers nothing at all.
+int OwnClipboard(Display* dpy, const std::string& text, const char* hint, bool answer) {
+    Window w = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
+    Atom clip = XInternAtom(dpy, "CLIPBOARD", False);
+    Atom targets = XInternAtom(dpy, "TARGETS", False);
+    Atom utf8 = XInternAtom(dpy, "UTF8_STRING", False);
+    Atom hintAtom = XInternAtom(dpy, "x-kde-passwordManagerHint", False);
+    XSetSelectionOwner(dpy, clip, w, CurrentTime);
+    XSync(dpy, False);
+    for (;;) {
+        XEvent ev;
+        XNextEvent(dpy, &ev);
+        if (ev.type == SelectionClear) {
+            return 0;
+        }
+        if (ev.type != SelectionRequest || !answer) {
+            continue;
+        }
+        XSelectionRequestEvent& rq = ev.xselectionrequest;
+        XEvent reply{};
+        reply.xselection.type = SelectionNotify;
+        reply.xselection.requestor = rq.requestor;
+        reply.xselection.selection = rq.selection;
+        reply.xselection.target = rq.target;
+        reply.xselection.time = rq.time;
+        reply.xselection.property = rq.property;
+        if (rq.target == targets) {
+            Atom list[3] = {targets, utf8, hintAtom};
+            XChangeProperty(dpy, rq.requestor, rq.property, XA_ATOM, 32, PropModeReplace,
+                            reinterpret_cast<unsigned char*>(list), hint ? 3 : 2);
+        } else if (rq.target == utf8) {
+            XChangeProperty(dpy, rq.requestor, rq.property, utf8, 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(text.data()),
+                            static_cast<int>(text.size()));
+        } else if (rq.target == hintAtom && hint) {
+            XChangeProperty(dpy, rq.requestor, rq.property, utf8, 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(hint),
+                            static_cast<int>(strlen(hint)));
+        } else {
+            reply.xselection.property = None;
+        }
+        XSendEvent(dpy, rq.requestor, False, NoEventMask, &reply);
+        XFlush(dpy);
+    }
+}
+
+TEST_F(ClipboardTest, PasswordManagerHintMarksSecret) {
+    pid_t secret =
+        ForkClient([](Display* dpy) { return OwnClipboard(dpy, "hunter2", "secret", true); });
+    ASSERT_TRUE(PumpUntil(*d, [&] { return rec.clips.size() == 1; }));
+    EXPECT_EQ(rec.clips[0].text, "hunter2");
+    EXPECT_TRUE(rec.clips[0].secret);
+    pid_t plain =
+        ForkClient([](Display* dpy) { return OwnClipboard(dpy, "open text", "public", true); });
+    ASSERT_TRUE(PumpUntil(*d, [&] { return rec.clips.size() == 2; }));
+    EXPECT_EQ(rec.clips[1].text, "open text");
+    EXPECT_FALSE(rec.clips[1].secret);
+    EXPECT_EQ(WaitChild(secret), 0); // it lost the clipboard to the second one
+    kill(plain, SIGTERM);
+    WaitChild(plain);
+    // A secret is not kept alive after its owner is gone.
+    pid_t again = ForkClient([](Display* dpy) { return OwnClipboard(dpy, "pw", "secret", true); });
+    ASSERT_TRUE(PumpUntil(*d, [&] { return rec.clips.size() == 3; }));
+    kill(again, SIGKILL);
+    WaitChild(again);
+    PumpFor(*d, 300);
+    int st = 0;
+    RunPumping(*d, "xclip -selection clipboard -o", {}, &st);
+    EXPECT_NE(st, 0) << "the secret was kept on the clipboard";
+}
+
+TEST_F(ClipboardTest, OwnerThatNeverAnswersDoesNotHang) {
+    pid_t silent = ForkClient([](Display* dpy) { return OwnClipboard(dpy, "", nullptr, false); });
+    PumpFor(*d, 100);
+    auto start = std::chrono::steady_clock::now();
+    const ClipboardText* next = Copy("after the silent one");
+    ASSERT_TRUE(PumpUntil(
+        *d, [&] { return !rec.clips.empty() && rec.clips.back().hasText; }, 6000));
+    auto took = std::chrono::steady_clock::now() - start;
+    (void)next;
+    ASSERT_EQ(rec.clips.size(), 2u);
+    EXPECT_FALSE(rec.clips[0].hasText) << "the silent owner's change has no text";
+    EXPECT_EQ(rec.clips[1].text, "after the silent one");
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 5000);
+    EXPECT_EQ(WaitChild(silent), 0);
+}
+
+TEST_F(ClipboardTest, StormOfCopiesArrivesInOrder) {
+    const int n = 60;
+    RunPumping(*d, "for i in $(seq 1 " + std::to_string(n) +
+                       "); do printf 'storm %d' $i | xclip -selection clipboard -i; done");
+    PumpUntil(
+        *d, [&] { return rec.clips.size() >= static_cast<size_t>(n); }, 5000);
+    PumpFor(*d, 200);
+    std::vector<std::string> got;
+    for (auto& c : rec.clips) {
+        got.push_back(c.text);
+    }
+    std::vector<std::string> want;
+    for (int i = 1; i <= n; ++i) {
+        want.push_back("storm " + std::to_string(i));
+    }
+    std::string missing, extra;
+    for (auto& w : want) {
+        if (std::find(got.begin(), got.end(), w) == got.end()) {
+            missing += w + ", ";
+        }
+    }
+    for (size_t i = 0; i < got.size(); ++i) {
+        if (i >= want.size() || got[i] != want[i]) {
+            extra += "[" + std::to_string(i) + "] " + got[i] + ", ";
+        }
+    }
+    EXPECT_TRUE(got == want) << "got " << got.size() << "; missing: " << missing
+                             << "\nout of place: " << extra;
+}
+
+TEST_F(ClipboardTest, LatencyFromCopyToNotice) {
+    std::vector<double> ms;
+    for (int i = 0; i < 100; ++i) {
+        std::string text = "latency " + std::to_string(i);
+        std::string f = TempFile(text);
+        size_t before = rec.clips.size();
+        int st = 0;
+        RunPumping(*d, "xclip -selection clipboard -i " + f, {}, &st);
+        auto returned = std::chrono::steady_clock::now();
+        ASSERT_TRUE(PumpUntil(*d, [&] { return rec.clips.size() > before; }));
+        auto at = rec.clipTimes.back();
+        // It may have arrived before xclip's parent returned.
+        double v = std::chrono::duration<double, std::milli>(at - returned).count();
+        ms.push_back(v < 0 ? 0 : v);
+        EXPECT_EQ(rec.clips.back().text, text);
+        unlink(f.c_str());
+    }
+    std::sort(ms.begin(), ms.end());
+    double median = (ms[49] + ms[50]) / 2;
+    std::printf("clipboard latency: median %.2f ms, 90th %.2f ms, max %.2f ms over %zu copies\n",
+                median, ms[89], ms.back(), ms.size());
+    RecordProperty("median_ms", std::to_string(median));
+    EXPECT_LT(median, 100.0);
+}
+
+} // namespace
+} // namespace x11test

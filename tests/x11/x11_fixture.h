@@ -1,0 +1,254 @@
+// The X11 driver under a real X server (scripts/test starts Xvfb and openbox): a sink
+// that records what the driver delivers, helpers that run X clients (xclip, xdotool and
+// small clients of our own, forked) while the driver's loop keeps running.
+#pragma once
+
+// GoogleTest before Xlib, whose macros (None, Bool) clash with it.
+#include <gtest/gtest.h>
+
+#include "display/x11/x11_driver.h"
+#include "kernel/charset.h"
+
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <functional>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace x11test {
+
+using namespace win16::display;
+using win16::display::x11::X11Driver;
+
+struct Recorder : EventSink {
+    struct Button {
+        SurfaceId s;
+        int x, y;
+        win16::display::MouseButton b;
+        bool down;
+    };
+    struct KeyEv {
+        SurfaceId s;
+        UINT vk;
+        bool down;
+        std::string chars;
+        InputState st;
+    };
+    struct Drop {
+        SurfaceId s;
+        int x, y;
+        std::vector<std::string> paths;
+    };
+    struct Message {
+        SurfaceId s;
+        UINT msg;
+        WPARAM w;
+        DWORD l;
+    };
+    std::vector<Button> buttons;
+    std::vector<KeyEv> keys;
+    std::vector<std::pair<SurfaceId, ScreenRect>> moved, exposed;
+    std::vector<std::pair<SurfaceId, bool>> visibility;
+    std::vector<SurfaceId> closes;
+    std::vector<std::pair<SurfaceId, ForeignId>> focus;
+    std::vector<ClipboardText> clips;
+    std::vector<std::chrono::steady_clock::time_point> clipTimes;
+    std::vector<Drop> drops;
+    std::vector<Message> messages;
+    int moves = 0, wheels = 0, endSessions = 0;
+
+    void MouseButton(SurfaceId s, int x, int y, win16::display::MouseButton b, bool down,
+                     InputState) override {
+        buttons.push_back({s, x, y, b, down});
+    }
+    void MouseMove(SurfaceId, int, int, InputState) override { ++moves; }
+    void MouseWheel(SurfaceId, int, int, int, InputState) override { ++wheels; }
+    void Key(SurfaceId s, UINT vk, bool down, const std::string& chars, InputState st) override {
+        keys.push_back({s, vk, down, chars, st});
+    }
+    void SurfaceMoved(SurfaceId s, ScreenRect r) override { moved.push_back({s, r}); }
+    void SurfaceVisibility(SurfaceId s, bool v) override { visibility.push_back({s, v}); }
+    void SurfaceExposed(SurfaceId s, ScreenRect r) override { exposed.push_back({s, r}); }
+    void CloseRequested(SurfaceId s) override { closes.push_back(s); }
+    void FocusChanged(SurfaceId s, ForeignId f) override { focus.push_back({s, f}); }
+    void ClipboardChanged(const ClipboardText& c) override {
+        clips.push_back(c);
+        clipTimes.push_back(std::chrono::steady_clock::now());
+    }
+    void FilesDropped(SurfaceId s, int x, int y, const std::vector<std::string>& p) override {
+        drops.push_back({s, x, y, p});
+    }
+    void ForeignMessage(SurfaceId s, UINT m, WPARAM w, DWORD l) override {
+        messages.push_back({s, m, w, l});
+    }
+    void EndSession() override { ++endSessions; }
+};
+
+// Skips the test when no X server is there (the suite runs under scripts/test).
+#define REQUIRE_DISPLAY()                                                                          \
+    do {                                                                                           \
+        if (!std::getenv("DISPLAY")) {                                                             \
+            GTEST_SKIP() << "no DISPLAY";                                                          \
+        }                                                                                          \
+    } while (0)
+
+inline std::unique_ptr<X11Driver> OpenDriver(Recorder& rec) {
+    std::string why;
+    auto d = win16::display::x11::Open(&why);
+    if (!d) {
+        ADD_FAILURE() << why;
+        return nullptr;
+    }
+    auto* x = static_cast<X11Driver*>(d.release());
+    x->SetSink(&rec);
+    return std::unique_ptr<X11Driver>(x);
+}
+
+// Runs the loop until `done` holds or `ms` pass; returns whether it holds.
+inline bool PumpUntil(X11Driver& d, const std::function<bool()>& done, int ms = 5000) {
+    DWORD until = d.Now() + static_cast<DWORD>(ms);
+    while (!done()) {
+        if (static_cast<int32_t>(until - d.Now()) <= 0) {
+            return done();
+        }
+        d.Wait(d.Now() + 20);
+    }
+    return true;
+}
+
+inline void PumpFor(X11Driver& d, int ms) {
+    PumpUntil(
+        d, [] { return false; }, ms);
+}
+
+struct Proc {
+    pid_t pid = -1;
+    int out = -1; // its standard output, non-blocking
+    int in = -1;  // its standard input
+};
+
+// Starts /bin/sh -c `cmd` with pipes to its standard input and output.
+inline Proc Spawn(const std::string& cmd) {
+    int o[2], i[2];
+    if (pipe(o) != 0 || pipe(i) != 0) {
+        return {};
+    }
+    pid_t pid = fork();
+    if (pid == 0) {
+        for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+            signal(sig, SIG_DFL);
+        }
+        dup2(i[0], 0);
+        dup2(o[1], 1);
+        // xclip stays behind as the owner: it must not hold the test runner's output open.
+        int devnull = open("/dev/null", O_WRONLY);
+        dup2(devnull, 2);
+        close(devnull);
+        close(i[0]);
+        close(i[1]);
+        close(o[0]);
+        close(o[1]);
+        execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(i[0]);
+    close(o[1]);
+    fcntl(o[0], F_SETFL, O_NONBLOCK);
+    return {pid, o[0], i[1]};
+}
+
+// Runs `cmd` to its end while the driver keeps serving; returns its standard output.
+inline std::string RunPumping(X11Driver& d, const std::string& cmd, const std::string& input = {},
+                              int* status = nullptr, int ms = 20000) {
+    Proc p = Spawn(cmd);
+    if (!input.empty()) {
+        size_t off = 0;
+        while (off < input.size()) {
+            ssize_t n = write(p.in, input.data() + off, input.size() - off);
+            if (n <= 0) {
+                break;
+            }
+            off += static_cast<size_t>(n);
+        }
+    }
+    close(p.in);
+    std::string out;
+    int st = -1;
+    DWORD until = d.Now() + static_cast<DWORD>(ms);
+    for (;;) {
+        char buf[65536];
+        ssize_t n;
+        while ((n = read(p.out, buf, sizeof buf)) > 0) {
+            out.append(buf, static_cast<size_t>(n));
+        }
+        pid_t r = waitpid(p.pid, &st, WNOHANG);
+        if (r == p.pid) {
+            while ((n = read(p.out, buf, sizeof buf)) > 0) {
+                out.append(buf, static_cast<size_t>(n));
+            }
+            break;
+        }
+        if (static_cast<int32_t>(until - d.Now()) <= 0) {
+            kill(p.pid, SIGKILL);
+            waitpid(p.pid, &st, 0);
+            ADD_FAILURE() << "timed out: " << cmd;
+            break;
+        }
+        d.Wait(d.Now() + 2);
+    }
+    close(p.out);
+    if (status) {
+        *status = st;
+    }
+    return out;
+}
+
+// Runs `fn` in a forked child with its own display connection; returns the child.
+inline pid_t ForkClient(const std::function<int(Display*)>& fn) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+            signal(sig, SIG_DFL); // the driver's handlers came with the fork
+        }
+        Display* dpy = XOpenDisplay(nullptr);
+        int rc = dpy ? fn(dpy) : 99;
+        _exit(rc);
+    }
+    return pid;
+}
+
+inline int WaitChild(pid_t pid) {
+    int st = 0;
+    waitpid(pid, &st, 0);
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+inline std::string TempFile(const std::string& content) {
+    char name[] = "/tmp/zelbrim-x11-XXXXXX";
+    int fd = mkstemp(name);
+    size_t off = 0;
+    while (off < content.size()) {
+        ssize_t n = write(fd, content.data() + off, content.size() - off);
+        if (n <= 0) {
+            break;
+        }
+        off += static_cast<size_t>(n);
+    }
+    close(fd);
+    return name;
+}
+
+inline std::string Hex(Window w) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "0x%lx", static_cast<unsigned long>(w));
+    return buf;
+}
+
+} // namespace x11test

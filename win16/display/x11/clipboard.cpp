@@ -1,0 +1,699 @@
+// The CLIPBOARD bridge (ICCCM selections).
+//
+// Reading: XFixes tells of every new owner. For each one that is not us we send, in one
+// burst, TARGETS, UTF8_STRING and the password manager's hint, fenced by two touches of
+// a marker property whose server times bracket the burst. A reply counts only when no
+// later owner change happened before the closing marker: otherwise the request may
+// have reached the next owner, and we would report its text for this change. Changes
+// are delivered in the order they happened.
+//
+// Serving: our content (the program's own, or the last text of an owner that went away)
+// in UTF-8 with LF line ends, with INCR for what does not fit in one request.
+#include "display/x11/x11_driver.h"
+#include "kernel/charset.h"
+
+#include <X11/Xatom.h>
+#include <X11/extensions/Xfixes.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace win16::display::x11 {
+
+namespace {
+
+std::string Latin1ToUtf8(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (unsigned char c : s) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+// Latin-1 for the STRING target; characters outside it become '?'. `exact` tells
+// whether nothing was replaced.
+std::string Utf8ToLatin1(std::string_view s, bool* exact = nullptr) {
+    std::string out;
+    bool ok = true;
+    for (size_t i = 0; i < s.size();) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        uint32_t cp = 0;
+        size_t len = 1;
+        if (c < 0x80) {
+            cp = c;
+        } else if ((c & 0xE0) == 0xC0) {
+            len = 2;
+        } else if ((c & 0xF0) == 0xE0) {
+            len = 3;
+        } else if ((c & 0xF8) == 0xF0) {
+            len = 4;
+        } else {
+            cp = 0xFFFD;
+        }
+        if (len > 1) {
+            if (i + len > s.size()) {
+                cp = 0xFFFD;
+                len = 1;
+            } else {
+                cp = c & (0x7F >> len);
+                for (size_t k = 1; k < len; ++k) {
+                    unsigned char d = static_cast<unsigned char>(s[i + k]);
+                    if ((d & 0xC0) != 0x80) {
+                        cp = 0xFFFD;
+                        len = k;
+                        break;
+                    }
+                    cp = (cp << 6) | (d & 0x3F);
+                }
+            }
+        }
+        if (cp <= 0xFF) {
+            out += static_cast<char>(cp);
+        } else {
+            out += '?';
+            ok = false;
+        }
+        i += len;
+    }
+    if (exact) {
+        *exact = ok;
+    }
+    return out;
+}
+
+} // namespace
+
+std::string ClipboardUtf8ToAnsi(std::string_view utf8) {
+    // The clipboard's text ends at a NUL, as CF_TEXT does.
+    size_t nul = utf8.find('\0');
+    if (nul != std::string_view::npos) {
+        utf8 = utf8.substr(0, nul);
+    }
+    std::string crlf;
+    crlf.reserve(utf8.size() + utf8.size() / 32);
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        if (utf8[i] == '\n' && (i == 0 || utf8[i - 1] != '\r')) {
+            crlf += '\r';
+        }
+        crlf += utf8[i];
+    }
+    return Utf8ToAnsi(crlf);
+}
+
+std::string ClipboardAnsiToUtf8(std::string_view ansi) {
+    std::string utf8 = AnsiToUtf8(ansi);
+    std::string out;
+    out.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        if (utf8[i] == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n') {
+            continue;
+        }
+        out += utf8[i];
+    }
+    return out;
+}
+
+bool X11Driver::ReadProperty(Window w, Atom prop, std::string& out, Atom& type, int& format,
+                             size_t cap, bool remove) {
+    out.clear();
+    type = None;
+    format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    long want = static_cast<long>(cap / 4 + 1);
+    if (XGetWindowProperty(dpy_, w, prop, 0, want, remove ? True : False, AnyPropertyType, &type,
+                           &format, &n, &after, &data) != Success) {
+        return false;
+    }
+    bool ok = type != None;
+    if (data) {
+        size_t unit = format == 32 ? sizeof(long) : format == 16 ? sizeof(short) : 1;
+        out.assign(reinterpret_cast<char*>(data), n * unit);
+        XFree(data);
+    }
+    if (after > 0) {
+        // Larger than we take: remove it all the same, so an INCR sender moves on.
+        if (remove) {
+            XDeleteProperty(dpy_, w, prop);
+        }
+        return false;
+    }
+    return ok;
+}
+
+void X11Driver::ClipboardOwnerChanged(XEvent& ev) {
+    auto& se = reinterpret_cast<XFixesSelectionNotifyEvent&>(ev);
+    if (se.selection != a_.clipboard) {
+        return;
+    }
+    if (se.timestamp) {
+        lastTime_ = se.timestamp;
+    }
+    if (se.subtype == XFixesSetSelectionOwnerNotify) {
+        uint64_t seq = nextSeq_;
+        changes_.push_back({seq, se.timestamp});
+        if (changes_.size() > 256) {
+            changes_.pop_front();
+        }
+        currentOwner_ = se.owner;
+        if (se.owner == clipOwner_) {
+            ++nextSeq_; // our own change: the viewers heard of it already
+            return;
+        }
+        if (se.owner == None) {
+            ++nextSeq_; // cleared on purpose: nothing to read, nothing to keep alive
+            lastOwner_ = 0;
+            return;
+        }
+        StartFetch(se.owner, se.selection_timestamp ? se.selection_timestamp : se.timestamp);
+        return;
+    }
+    // The owner's window or client went away. The server cleared the selection; keep its
+    // last text available, as the Windows clipboard keeps content after its owner quits.
+    Window gone = currentOwner_;
+    currentOwner_ = None;
+    if (!gone || gone == clipOwner_) {
+        return;
+    }
+    for (auto it = fetches_.rbegin(); it != fetches_.rend(); ++it) {
+        if (it->owner == gone && !it->superseded) {
+            it->ownerGone = true;
+            return;
+        }
+    }
+    if (lastOwner_ == gone && lastHasText_ && !lastSecret_ && !owning_) {
+        TakeOwnership(lastUtf8_);
+    }
+}
+
+void X11Driver::StartFetch(Window owner, Time when) {
+    Fetch f;
+    f.seq = nextSeq_++;
+    f.owner = owner;
+    f.requestTime = when;
+    f.deadline = Now() + kClipboardTimeoutMs;
+    DWORD now = Now();
+    for (int s = 0; s < kFetchSlots; ++s) {
+        bool busy = static_cast<int32_t>(now - slotFreeAt_[s]) < 0;
+        for (auto& g : fetches_) {
+            busy = busy || (!g.done && g.slot == s);
+        }
+        if (!busy) {
+            f.slot = s;
+            break;
+        }
+    }
+    if (f.slot < 0) {
+        // Every slot is waiting for slow owners: this change cannot be read safely.
+        f.done = true;
+        f.unreliable = true;
+        fetches_.push_back(f);
+        return;
+    }
+    fetches_.push_back(f);
+    Fetch& g = fetches_.back();
+    g.waitTargets = g.waitData = true;
+    g.dataTarget = a_.utf8;
+    // TARGETS and the text in one burst, so both reach this owner before the next one
+    // can replace it; the hint only when the owner lists it (some owners answer every
+    // target with their text).
+    SendRound(g, {{a_.targets, a_.slotTargets[g.slot]}, {a_.utf8, a_.slotData[g.slot]}});
+}
+
+void X11Driver::SendRound(Fetch& f, const std::vector<std::pair<Atom, Atom>>& requests) {
+    f.haveMark0 = f.haveMark1 = false;
+    ++f.round;
+    for (auto& [target, prop] : requests) {
+        XDeleteProperty(dpy_, slotWin_[f.slot], prop);
+    }
+    XChangeProperty(dpy_, markWin_, a_.slotMark0[f.slot], XA_INTEGER, 32, PropModeAppend, nullptr,
+                    0);
+    for (auto& [target, prop] : requests) {
+        XConvertSelection(dpy_, a_.clipboard, target, prop, slotWin_[f.slot], f.requestTime);
+    }
+    XChangeProperty(dpy_, markWin_, a_.slotMark1[f.slot], XA_INTEGER, 32, PropModeAppend, nullptr,
+                    0);
+    XFlush(dpy_);
+}
+
+void X11Driver::FetchSelectionNotify(XSelectionEvent& se) {
+    if (se.selection != a_.clipboard) {
+        return;
+    }
+    Fetch* f = nullptr;
+    for (auto& g : fetches_) {
+        if (g.done || g.slot < 0) {
+            continue;
+        }
+        if (se.time != g.requestTime && se.time != CurrentTime) {
+            continue;
+        }
+        bool mine = false;
+        if (se.requestor != slotWin_[g.slot]) {
+            continue;
+        }
+        if (se.property != None) {
+            mine = se.property == a_.slotTargets[g.slot] || se.property == a_.slotData[g.slot] ||
+                   se.property == a_.slotHint[g.slot];
+        } else {
+            mine = (se.target == a_.targets && g.waitTargets) ||
+                   (se.target == g.dataTarget && g.waitData) ||
+                   (se.target == a_.passwordHint && g.waitHint);
+        }
+        if (mine) {
+            f = &g;
+            break;
+        }
+    }
+    if (!f) {
+        return;
+    }
+    f->deadline = Now() + kClipboardTimeoutMs;
+    bool isTargets = se.property != None ? se.property == a_.slotTargets[f->slot]
+                                         : se.target == a_.targets && f->waitTargets;
+    bool isData = !isTargets && (se.property != None ? se.property == a_.slotData[f->slot]
+                                                     : se.target == f->dataTarget && f->waitData);
+    bool isHint = !isTargets && !isData;
+    std::string value;
+    Atom type = None;
+    int format = 0;
+    // Only the text's property is deleted on reading (it may start an INCR transfer):
+    // some owners take any deletion on our window for progress of their transfer. The
+    // others are cleared before the slot's next round.
+    bool ok = se.property != None &&
+              ReadProperty(se.requestor, se.property, value, type, format, kClipboardCap, isData);
+    bool incr = ok && type == a_.incr;
+    if (isTargets) {
+        f->waitTargets = false;
+        if (ok && !incr && format == 32) {
+            size_t n = value.size() / sizeof(long);
+            for (size_t i = 0; i < n; ++i) {
+                long v = 0;
+                std::memcpy(&v, value.data() + i * sizeof(long), sizeof v);
+                f->targets.push_back(static_cast<Atom>(v));
+            }
+            f->targetsKnown = true;
+        }
+    } else if (isData) {
+        if (incr) {
+            f->dataIncr = true;
+            f->data.clear();
+            long size = 0;
+            if (value.size() >= sizeof(long)) {
+                std::memcpy(&size, value.data(), sizeof size);
+            }
+            if (size < 0 || static_cast<size_t>(size) > kClipboardCap) {
+                f->tooBig = true;
+            }
+        } else {
+            f->waitData = false;
+            f->dataOk = ok && format == 8;
+            if (f->dataOk) {
+                f->data = std::move(value);
+            } else if (se.property != None && !ok) {
+                f->tooBig = true; // present but above the cap
+            }
+        }
+    } else if (isHint) {
+        if (incr) {
+            f->hintIncr = true;
+            XDeleteProperty(dpy_, se.requestor, se.property);
+        } else {
+            f->waitHint = false;
+            if (ok && format == 8) {
+                f->hint = std::move(value);
+            }
+        }
+    }
+    AdvanceFetch(*f);
+    DeliverFetches();
+}
+
+void X11Driver::FetchProperty(XPropertyEvent& pe) {
+    if (pe.state != PropertyNewValue) {
+        return;
+    }
+    for (auto& f : fetches_) {
+        if (f.done || f.slot < 0) {
+            continue;
+        }
+        int s = f.slot;
+        bool marker = pe.window == markWin_;
+        if (marker && pe.atom == a_.slotMark0[s]) {
+            f.haveMark0 = true;
+        } else if (marker && pe.atom == a_.slotMark1[s]) {
+            if (f.haveMark0) {
+                f.haveMark1 = true;
+                f.mark1 = pe.time;
+            }
+        } else if (pe.window == slotWin_[s] && ((pe.atom == a_.slotData[s] && f.dataIncr) ||
+                                                (pe.atom == a_.slotHint[s] && f.hintIncr))) {
+            bool data = pe.atom == a_.slotData[s];
+            std::string chunk;
+            Atom type = None;
+            int format = 0;
+            bool ok = ReadProperty(pe.window, pe.atom, chunk, type, format, kClipboardCap);
+            if (type == None) {
+                return; // a notice for a piece we have read already
+            }
+            f.deadline = Now() + kClipboardTimeoutMs;
+            std::string& into = data ? f.data : f.hint;
+            size_t cap = data ? kClipboardCap : 64;
+            if (!ok || chunk.empty()) {
+                // The zero-length piece ends the transfer.
+                if (data) {
+                    f.dataIncr = false;
+                    f.waitData = false;
+                    f.dataOk = ok && !f.tooBig;
+                } else {
+                    f.hintIncr = false;
+                    f.waitHint = false;
+                }
+            } else if (into.size() + chunk.size() > cap) {
+                if (data) {
+                    f.tooBig = true;
+                }
+                into.clear();
+            } else if (!(data && f.tooBig)) {
+                into += chunk;
+            }
+        } else {
+            continue;
+        }
+        AdvanceFetch(f);
+        DeliverFetches();
+        return;
+    }
+}
+
+void X11Driver::AdvanceFetch(Fetch& f) {
+    if (f.done || !f.haveMark1 || f.waitTargets || f.waitData || f.waitHint || f.dataIncr ||
+        f.hintIncr) {
+        return;
+    }
+    // Did another owner take over before our requests reached this one?
+    for (const Change& c : changes_) {
+        if (c.seq > f.seq) {
+            if (c.time <= f.mark1) {
+                f.done = true;
+                f.unreliable = true;
+                return;
+            }
+            break;
+        }
+    }
+    auto has = [&](Atom a) {
+        return std::find(f.targets.begin(), f.targets.end(), a) != f.targets.end();
+    };
+    if (f.round == 1 && f.targetsKnown && has(a_.passwordHint) && !f.tooBig) {
+        // Second round: the hint, and the text in another form when UTF8_STRING failed.
+        std::vector<std::pair<Atom, Atom>> req = {{a_.passwordHint, a_.slotHint[f.slot]}};
+        f.waitHint = true;
+        if (!f.dataOk) {
+            Atom next = has(a_.textPlainUtf8) ? a_.textPlainUtf8
+                        : has(a_.string)      ? a_.string
+                                              : None;
+            if (next != None) {
+                f.dataTarget = next;
+                f.waitData = true;
+                req.push_back({next, a_.slotData[f.slot]});
+            }
+        }
+        SendRound(f, req);
+        return;
+    }
+    if (f.dataOk && !f.tooBig) {
+        FinishFetch(f, true);
+        return;
+    }
+    if (f.round == 1 && !f.tooBig && f.targetsKnown) {
+        Atom next = None;
+        if (has(a_.textPlainUtf8)) {
+            next = a_.textPlainUtf8;
+        } else if (has(a_.string)) {
+            next = a_.string;
+        }
+        if (next != None) {
+            f.dataTarget = next;
+            f.waitData = true;
+            SendRound(f, {{next, a_.slotData[f.slot]}});
+            return;
+        }
+    }
+    FinishFetch(f, false);
+}
+
+void X11Driver::FinishFetch(Fetch& f, bool hasText) {
+    f.done = true;
+    f.hasText = hasText;
+}
+
+void X11Driver::DeliverFetches() {
+    while (!fetches_.empty() && fetches_.front().done) {
+        Fetch f = std::move(fetches_.front());
+        fetches_.pop_front();
+        if (f.unreliable || f.superseded) {
+            continue;
+        }
+        ClipboardText ct;
+        ct.hasText = f.hasText;
+        std::string utf8;
+        if (f.hasText) {
+            utf8 = f.dataTarget == a_.string ? Latin1ToUtf8(f.data) : std::move(f.data);
+            size_t nul = utf8.find('\0');
+            if (nul != std::string::npos) {
+                utf8.resize(nul);
+            }
+            ct.text = ClipboardUtf8ToAnsi(utf8);
+        }
+        std::string hint = f.hint;
+        while (!hint.empty() && (hint.back() == '\0' || hint.back() == '\n')) {
+            hint.pop_back();
+        }
+        ct.secret = hint == "secret";
+        lastOwner_ = f.owner;
+        lastHasText_ = f.hasText;
+        lastSecret_ = ct.secret;
+        lastUtf8_ = utf8;
+        Sink().ClipboardChanged(ct);
+        if (f.ownerGone && f.hasText && !ct.secret && !owning_ && fetches_.empty()) {
+            TakeOwnership(lastUtf8_);
+        }
+    }
+}
+
+void X11Driver::ClipboardTimers() {
+    DWORD now = Now();
+    bool changed = false;
+    for (auto& f : fetches_) {
+        if (!f.done && static_cast<int32_t>(now - f.deadline) >= 0) {
+            // The owner never answered (or stopped half-way): a change without text. Its
+            // slot rests a while, so a late answer cannot be taken for another owner's.
+            f.done = true;
+            f.hasText = false;
+            if (f.slot >= 0) {
+                slotFreeAt_[f.slot] = now + 30000;
+            }
+            changed = true;
+        }
+    }
+    if (changed) {
+        DeliverFetches();
+    }
+    for (size_t i = 0; i < incrOut_.size();) {
+        if (static_cast<int32_t>(now - incrOut_[i].deadline) >= 0) {
+            Window w = incrOut_[i].requestor;
+            incrOut_.erase(incrOut_.begin() + static_cast<long>(i));
+            bool more = std::any_of(incrOut_.begin(), incrOut_.end(),
+                                    [&](const IncrOut& o) { return o.requestor == w; });
+            if (!more && !Ours(w)) {
+                XSelectInput(dpy_, w, NoEventMask);
+            }
+        } else {
+            ++i;
+        }
+    }
+}
+
+std::optional<DWORD> X11Driver::ClipboardDeadline() {
+    std::optional<DWORD> next;
+    DWORD now = Now();
+    auto consider = [&](DWORD t) {
+        if (!next || static_cast<int32_t>(t - now) < static_cast<int32_t>(*next - now)) {
+            next = t;
+        }
+    };
+    for (auto& f : fetches_) {
+        if (!f.done) {
+            consider(f.deadline);
+        }
+    }
+    for (auto& o : incrOut_) {
+        consider(o.deadline);
+    }
+    return next;
+}
+
+// ---- Serving our content ----
+
+bool X11Driver::ConvertOwn(Window requestor, Atom target, Atom property) {
+    Atom type = target;
+    std::string data;
+    if (target == a_.targets) {
+        Atom list[] = {a_.targets, a_.timestamp, a_.multiple,  a_.utf8,
+                       a_.string,  a_.text,      a_.textPlain, a_.textPlainUtf8};
+        XChangeProperty(dpy_, requestor, property, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(list), 8);
+        return true;
+    }
+    if (target == a_.timestamp) {
+        long t = static_cast<long>(ownTime_);
+        XChangeProperty(dpy_, requestor, property, XA_INTEGER, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&t), 1);
+        return true;
+    }
+    if (target == a_.utf8 || target == a_.textPlainUtf8 || target == a_.textPlain) {
+        data = ownUtf8_;
+    } else if (target == a_.string) {
+        data = Utf8ToLatin1(ownUtf8_);
+    } else if (target == a_.text) {
+        bool exact = false;
+        data = Utf8ToLatin1(ownUtf8_, &exact);
+        type = a_.string;
+        if (!exact) {
+            data = ownUtf8_;
+            type = a_.utf8;
+        }
+    } else {
+        return false;
+    }
+    if (data.size() > chunk_) {
+        if (!Ours(requestor)) {
+            XSelectInput(dpy_, requestor, PropertyChangeMask);
+        }
+        long size = static_cast<long>(data.size());
+        XChangeProperty(dpy_, requestor, property, a_.incr, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&size), 1);
+        IncrOut o;
+        o.requestor = requestor;
+        o.property = property;
+        o.type = type;
+        o.data = std::move(data);
+        o.deadline = Now() + kClipboardTimeoutMs * 5;
+        incrOut_.push_back(std::move(o));
+        return true;
+    }
+    XChangeProperty(dpy_, requestor, property, type, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(data.data()),
+                    static_cast<int>(data.size()));
+    return true;
+}
+
+void X11Driver::ServeRequest(XSelectionRequestEvent& req) {
+    XEvent reply{};
+    XSelectionEvent& se = reply.xselection;
+    se.type = SelectionNotify;
+    se.display = dpy_;
+    se.requestor = req.requestor;
+    se.selection = req.selection;
+    se.target = req.target;
+    se.time = req.time;
+    se.property = None;
+    bool ours = req.selection == a_.clipboard && req.owner == clipOwner_ && owning_ &&
+                (req.time == CurrentTime || req.time >= ownTime_);
+    if (ours) {
+        Atom prop = req.property != None ? req.property : req.target; // obsolete requestors
+        if (req.target == a_.multiple) {
+            if (req.property != None) {
+                Atom type = None;
+                int format = 0;
+                unsigned long n = 0, after = 0;
+                unsigned char* data = nullptr;
+                if (XGetWindowProperty(dpy_, req.requestor, req.property, 0, 256, False,
+                                       AnyPropertyType, &type, &format, &n, &after,
+                                       &data) == Success &&
+                    data && format == 32) {
+                    std::vector<long> pairs(reinterpret_cast<long*>(data),
+                                            reinterpret_cast<long*>(data) + (n & ~1ul));
+                    XFree(data);
+                    for (size_t i = 0; i + 1 < pairs.size(); i += 2) {
+                        Atom t = static_cast<Atom>(pairs[i]);
+                        Atom p = static_cast<Atom>(pairs[i + 1]);
+                        if (t == a_.multiple || p == None || !ConvertOwn(req.requestor, t, p)) {
+                            pairs[i + 1] = None;
+                        }
+                    }
+                    XChangeProperty(dpy_, req.requestor, req.property, a_.atomPair, 32,
+                                    PropModeReplace, reinterpret_cast<unsigned char*>(pairs.data()),
+                                    static_cast<int>(pairs.size()));
+                    se.property = req.property;
+                } else if (data) {
+                    XFree(data);
+                }
+            }
+        } else if (ConvertOwn(req.requestor, req.target, prop)) {
+            se.property = prop;
+        }
+    }
+    XSendEvent(dpy_, req.requestor, False, NoEventMask, &reply);
+    XFlush(dpy_);
+}
+
+void X11Driver::IncrOutProgress(XPropertyEvent& pe) {
+    for (size_t i = 0; i < incrOut_.size(); ++i) {
+        IncrOut& o = incrOut_[i];
+        if (o.requestor != pe.window || o.property != pe.atom) {
+            continue;
+        }
+        size_t n = std::min(chunk_, o.data.size() - o.offset);
+        XChangeProperty(dpy_, o.requestor, o.property, o.type, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(o.data.data() + o.offset),
+                        static_cast<int>(n));
+        o.offset += n;
+        o.deadline = Now() + kClipboardTimeoutMs * 5;
+        if (n == 0) {
+            Window w = o.requestor;
+            incrOut_.erase(incrOut_.begin() + static_cast<long>(i));
+            bool more = std::any_of(incrOut_.begin(), incrOut_.end(),
+                                    [&](const IncrOut& x) { return x.requestor == w; });
+            if (!more && !Ours(w)) {
+                XSelectInput(dpy_, w, NoEventMask);
+            }
+        }
+        XFlush(dpy_);
+        return;
+    }
+}
+
+void X11Driver::TakeOwnership(const std::string& utf8) {
+    if (dead_) {
+        return;
+    }
+    ownUtf8_ = utf8;
+    Time t = ServerTime(clipOwner_, a_.ownMark);
+    XSetSelectionOwner(dpy_, a_.clipboard, clipOwner_, t);
+    owning_ = XGetSelectionOwner(dpy_, a_.clipboard) == clipOwner_;
+    ownTime_ = t;
+    XFlush(dpy_);
+}
+
+void X11Driver::ExportClipboard(const std::string& ansiText) {
+    if (dead_) {
+        return;
+    }
+    // Our change replaces whatever other owners' changes are still being read.
+    for (auto& f : fetches_) {
+        f.superseded = true;
+    }
+    lastOwner_ = 0;
+    lastUtf8_.clear();
+    TakeOwnership(ClipboardAnsiToUtf8(ansiText));
+}
+
+} // namespace win16::display::x11

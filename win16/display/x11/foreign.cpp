@@ -1,0 +1,163 @@
+// Other programs' windows (found by WM_CLASS, asked of the X server), our ClientMessage
+// protocol for WM_COMMAND between programs, and the selection that tells a second copy
+// that the first one runs.
+#include "display/x11/x11_driver.h"
+
+#include <X11/Xatom.h>
+
+#include <cerrno>
+#include <strings.h>
+
+namespace win16::display::x11 {
+
+namespace {
+
+std::string ClassOf(Display* dpy, Window w) {
+    XClassHint ch{};
+    std::string cls;
+    if (XGetClassHint(dpy, w, &ch)) {
+        if (ch.res_class) {
+            cls = ch.res_class;
+        }
+        if (ch.res_name) {
+            XFree(ch.res_name);
+        }
+        if (ch.res_class) {
+            XFree(ch.res_class);
+        }
+    }
+    return cls;
+}
+
+// Copies of the same program share one token; a different program (a test client) has
+// its own.
+std::string InstanceSelection() {
+    std::string name = program_invocation_short_name ? program_invocation_short_name : "";
+    return "_ZELBRIM_INSTANCE_" + name;
+}
+
+} // namespace
+
+Window X11Driver::FindByClass(Window w, const std::string& cls, int depth) {
+    Window rootRet = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int n = 0;
+    if (!XQueryTree(dpy_, w, &rootRet, &parent, &children, &n)) {
+        return 0;
+    }
+    Window found = 0;
+    // Top of the stacking order first.
+    for (unsigned int i = n; i-- > 0 && !found;) {
+        Window c = children[i];
+        if (Ours(c)) {
+            continue;
+        }
+        std::string have = ClassOf(dpy_, c);
+        if (!have.empty() && strcasecmp(have.c_str(), cls.c_str()) == 0) {
+            found = c;
+        } else if (depth > 0 && have.empty()) {
+            // A window manager's frame: the client is inside.
+            found = FindByClass(c, cls, depth - 1);
+        }
+    }
+    if (children) {
+        XFree(children);
+    }
+    return found;
+}
+
+ForeignId X11Driver::FindForeign(const std::string& className) {
+    if (dead_ || className.empty()) {
+        return 0;
+    }
+    return FindByClass(root_, className, 2);
+}
+
+ForeignInfo X11Driver::QueryForeign(ForeignId id) {
+    ForeignInfo info;
+    Window w = static_cast<Window>(id);
+    if (dead_ || !w) {
+        return info;
+    }
+    XWindowAttributes wa{};
+    if (!XGetWindowAttributes(dpy_, w, &wa)) {
+        return info;
+    }
+    info.exists = true;
+    info.visible = wa.map_state == IsViewable;
+    info.enabled = true; // X has no disabled windows
+    info.className = ClassOf(dpy_, w);
+    return info;
+}
+
+bool X11Driver::ActivateForeign(ForeignId id) {
+    Window w = static_cast<Window>(id);
+    if (dead_ || !QueryForeign(id).exists) {
+        return false;
+    }
+    if (haveWm_) {
+        SendNetActive(w, 2);
+    } else {
+        XRaiseWindow(dpy_, w);
+        XSetInputFocus(dpy_, w, RevertToParent, CurrentTime);
+    }
+    XFlush(dpy_);
+    return true;
+}
+
+bool X11Driver::PostForeign(ForeignId id, UINT msg, WPARAM wParam, DWORD lParam) {
+    Window w = static_cast<Window>(id);
+    if (dead_ || !QueryForeign(id).exists) {
+        return false;
+    }
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.display = dpy_;
+    ev.xclient.window = w;
+    ev.xclient.message_type = a_.message;
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = msg;
+    ev.xclient.data.l[1] = wParam;
+    ev.xclient.data.l[2] = static_cast<long>(lParam);
+    ev.xclient.data.l[3] = kProtocolMagic;
+    Status ok = XSendEvent(dpy_, w, False, NoEventMask, &ev);
+    XFlush(dpy_);
+    return ok != 0;
+}
+
+void X11Driver::ProtocolMessage(XClientMessageEvent& cm, Surf& sf) {
+    // From outside only WM_COMMAND is taken, and only in our own format.
+    if (cm.message_type != a_.message || cm.format != 32 || cm.data.l[3] != kProtocolMagic) {
+        return;
+    }
+    UINT msg = static_cast<UINT>(cm.data.l[0] & 0xffff);
+    if (msg != kWmCommand || (cm.data.l[0] & ~0xffffL) != 0) {
+        return;
+    }
+    Sink().ForeignMessage(sf.id, msg, static_cast<WPARAM>(cm.data.l[1] & 0xffff),
+                          static_cast<DWORD>(cm.data.l[2] & 0xffffffffL));
+}
+
+bool X11Driver::AnotherInstance() {
+    if (dead_) {
+        return false;
+    }
+    Atom sel = XInternAtom(dpy_, InstanceSelection().c_str(), False);
+    Window owner = XGetSelectionOwner(dpy_, sel);
+    return owner != None && owner != clipOwner_;
+}
+
+void X11Driver::ClaimInstance(const std::string& className) {
+    if (dead_) {
+        return;
+    }
+    Atom sel = XInternAtom(dpy_, InstanceSelection().c_str(), False);
+    XChangeProperty(dpy_, clipOwner_, a_.instanceClass, a_.utf8, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(className.data()),
+                    static_cast<int>(className.size()));
+    Time t = ServerTime(clipOwner_, a_.ownMark);
+    XSetSelectionOwner(dpy_, sel, clipOwner_, t);
+    XFlush(dpy_);
+}
+
+} // namespace win16::display::x11

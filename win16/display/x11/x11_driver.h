@@ -1,0 +1,290 @@
+// The X11 driver's state, shared by its files: connection and loop (connection.cpp),
+// windows and EWMH (surfaces.cpp), input (input.cpp), the CLIPBOARD bridge
+// (clipboard.cpp), XDND drops (xdnd.cpp), other programs and copies (foreign.cpp).
+#pragma once
+
+#include "display/driver.h"
+#include "display/x11/x11.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace win16::display::x11 {
+
+// Our own ClientMessage type: data.l = {message, wParam, lParam, kProtocolMagic}.
+constexpr long kProtocolMagic = 0x5a4c4252; // "ZLBR"
+constexpr UINT kWmCommand = 0x0111;
+
+// Clipboard limits: UTF-8 bytes above the cap count as no text; an owner that has not
+// made progress for the timeout is given up.
+constexpr size_t kClipboardCap = 16u << 20;
+constexpr DWORD kClipboardTimeoutMs = 2000;
+constexpr int kFetchSlots = 16;
+
+// Drops: the uri-list is bounded, so are the names in it.
+constexpr size_t kDropListCap = 1u << 20;
+constexpr size_t kDropMaxFiles = 4096;
+constexpr DWORD kDropTimeoutMs = 5000;
+
+// Turns a text/uri-list into native absolute paths: file:// URIs of this host only,
+// percent-decoded; comments, other schemes and malformed entries are skipped.
+std::vector<std::string> UriListToPaths(std::string_view list, std::string_view hostname);
+
+// X keysym to Windows virtual key, 0 when it has none.
+UINT KeysymToVk(unsigned long keysym);
+
+// The ANSI bytes of a UTF-8 text with LF line ends, and back.
+std::string ClipboardUtf8ToAnsi(std::string_view utf8);
+std::string ClipboardAnsiToUtf8(std::string_view ansi);
+
+struct Atoms {
+    Atom clipboard, targets, timestamp, multiple, atomPair, integer, atom, utf8, string, text,
+        textPlain, textPlainUtf8, incr, passwordHint;
+    Atom wmProtocols, wmDelete, wmTakeFocus, wmState, netWmName, netWmWindowType, typeNormal,
+        typeDialog, typePopupMenu, netWmState, stateAbove, stateBelow, stateHidden, netActiveWindow,
+        netSupportingWmCheck, netWmPid, motifHints;
+    Atom xdndAware, xdndEnter, xdndPosition, xdndStatus, xdndLeave, xdndDrop, xdndFinished,
+        xdndSelection, xdndTypeList, xdndActionCopy, uriList, dropProperty;
+    Atom message, instance, instanceClass, ownMark, grabMark;
+    // Per fetch slot: TARGETS, text, hint and the two markers around a round of requests.
+    Atom slotTargets[kFetchSlots], slotData[kFetchSlots], slotHint[kFetchSlots],
+        slotMark0[kFetchSlots], slotMark1[kFetchSlots];
+};
+
+struct Surf {
+    SurfaceId id = 0;
+    Window win = 0;
+    SurfaceParams params;
+    ScreenRect rect;              // as we last know it
+    std::deque<ScreenRect> asked; // our own moves, still to come back
+    bool wantVisible = false;     // what the program asked
+    bool mapped = false;          // what the server says
+    bool reportedHidden = false;  // told the sink that another program hid it
+    bool grab = false;
+    bool acceptFiles = false;
+    XIC xic = nullptr;
+    std::optional<ScreenRect> exposed;
+    XShmSegmentInfo shm{};
+    XImage* shmImage = nullptr;
+};
+
+// One owner change of CLIPBOARD that we read.
+struct Fetch {
+    uint64_t seq = 0;
+    Window owner = 0;
+    Time changeTime = 0; // server time of the owner change
+    Time requestTime = 0;
+    int slot = -1;
+    int round = 0;
+    bool haveMark0 = false, haveMark1 = false;
+    Time mark1 = 0;
+    // Requests of the round still unanswered: targets, data, hint.
+    bool waitTargets = false, waitData = false, waitHint = false;
+    bool targetsKnown = false;
+    std::vector<Atom> targets;
+    Atom dataTarget = 0;
+    bool dataIncr = false, hintIncr = false;
+    bool dataOk = false;
+    std::string data, hint;
+    bool done = false, unreliable = false, superseded = false, ownerGone = false;
+    bool hasText = false;
+    bool tooBig = false;
+    DWORD deadline = 0;
+};
+
+// Our content being sent in pieces to a requestor.
+struct IncrOut {
+    Window requestor = 0;
+    Atom property = 0, type = 0;
+    std::string data;
+    size_t offset = 0;
+    bool finished = false; // the zero-length end has been written
+    DWORD deadline = 0;
+};
+
+struct Drag {
+    bool active = false;
+    Window source = 0;
+    Window target = 0;
+    SurfaceId surface = 0;
+    bool offersUris = false;
+    bool accepted = false;
+    int x = 0, y = 0;
+    bool dropping = false;
+    DWORD deadline = 0;
+};
+
+class X11Driver final : public Driver {
+  public:
+    X11Driver(Display* dpy);
+    ~X11Driver() override;
+
+    void SetSink(EventSink* sink) override { sink_ = sink; }
+    int ScreenWidth() override { return screenW_; }
+    int ScreenHeight() override { return screenH_; }
+    int Dpi() override { return dpi_; }
+
+    SurfaceId CreateSurface(const SurfaceParams& p) override;
+    void DestroySurface(SurfaceId s) override;
+    void MoveSurface(SurfaceId s, ScreenRect r) override;
+    void ShowSurface(SurfaceId s, bool show) override;
+    void Restack(SurfaceId s, ZOrder z) override;
+    void SetTitle(SurfaceId s, const std::string& title) override;
+    void Present(SurfaceId s, const Surface& pixels, ScreenRect dirty) override;
+    void Activate(SurfaceId s) override;
+    void GrabInput(SurfaceId s, bool grab) override;
+    void AcceptFiles(SurfaceId s, bool accept) override;
+
+    void SetCursor(Cursor c) override;
+    void Bell() override;
+    void CursorPos(int& x, int& y) override;
+    InputState Input() override;
+
+    void Wait(std::optional<DWORD> deadline) override;
+    void Poll() override;
+    DWORD Now() override;
+
+    void ExportClipboard(const std::string& ansiText) override;
+    bool ClipboardBusy() override { return false; }
+
+    ForeignId FindForeign(const std::string& className) override;
+    ForeignInfo QueryForeign(ForeignId w) override;
+    bool ActivateForeign(ForeignId w) override;
+    bool PostForeign(ForeignId w, UINT msg, WPARAM wParam, DWORD lParam) override;
+    bool AnotherInstance() override;
+    void ClaimInstance(const std::string& className) override;
+
+    // For the tests: the X window of a surface, and the clipboard window.
+    Window WindowOf(SurfaceId s) const;
+    Display* display() const { return dpy_; }
+    // The X connection broke (Xlib's I/O error exit handler).
+    void ConnectionLost();
+
+  private:
+    friend struct Access;
+    // connection.cpp
+    void InternAtoms();
+    void ReadScreen();
+    void Dispatch(XEvent& ev);
+    void DrainEvents();
+    void RunTimers();
+    std::optional<DWORD> NextTimer();
+    void CheckSignals();
+    void DeliverEndSession();
+    // Every call of the sink goes through here, so Wait knows that something arrived.
+    EventSink& Sink();
+    Time ServerTime(Window w, Atom marker);
+    // surfaces.cpp
+    Surf* Find(Window w);
+    Surf* Get(SurfaceId s);
+    void SurfaceEvent(XEvent& ev, Surf& sf);
+    void SetNetState(Surf& sf, Atom state, bool on);
+    void ReportConfigure(Surf& sf, XConfigureEvent& ce);
+    void FreeShm(Surf& sf);
+    void FlushFocus();
+    Window ActiveForeign();
+    bool Ours(Window w);
+    void SendNetActive(Window w, long source);
+    // input.cpp
+    void KeyEvent(XKeyEvent& ke, Surf& sf);
+    InputState StateOf(unsigned int mask);
+    void OpenInputMethod();
+    void MakeIc(Surf& sf);
+    // clipboard.cpp
+    void ClipboardOwnerChanged(XEvent& ev);
+    void StartFetch(Window owner, Time when);
+    void SendRound(Fetch& f, const std::vector<std::pair<Atom, Atom>>& requests);
+    void FetchSelectionNotify(XSelectionEvent& se);
+    void FetchProperty(XPropertyEvent& pe);
+    void AdvanceFetch(Fetch& f);
+    void FinishFetch(Fetch& f, bool hasText);
+    void DeliverFetches();
+    // Reads (and deletes, with `remove`) a property of ours; false when it is missing or
+    // above `cap`.
+    bool ReadProperty(Window w, Atom prop, std::string& out, Atom& type, int& format, size_t cap,
+                      bool remove = true);
+    void ServeRequest(XSelectionRequestEvent& req);
+    bool ConvertOwn(Window requestor, Atom target, Atom property);
+    void IncrOutProgress(XPropertyEvent& pe);
+    void TakeOwnership(const std::string& utf8);
+    void ClipboardTimers();
+    std::optional<DWORD> ClipboardDeadline();
+    // xdnd.cpp
+    bool XdndMessage(XClientMessageEvent& cm);
+    void XdndSelectionNotify(XSelectionEvent& se);
+    void XdndFinish(bool accepted);
+    void XdndTimers();
+    // foreign.cpp
+    void ProtocolMessage(XClientMessageEvent& cm, Surf& sf);
+    Window FindByClass(Window w, const std::string& cls, int depth);
+
+    Display* dpy_;
+    int screen_ = 0;
+    Window root_ = 0;
+    Visual* visual_ = nullptr;
+    int depth_ = 24;
+    int screenW_ = 0, screenH_ = 0, dpi_ = 96;
+    Atoms a_{};
+    EventSink* sink_ = nullptr;
+    uint64_t delivered_ = 0;
+    bool endDelivered_ = false;
+    bool dead_ = false; // the connection is lost: no more Xlib calls
+    bool haveWm_ = false;
+    bool hasShm_ = false;
+    int xfixesEvent_ = 0;
+    Window clipOwner_ = 0; // owns CLIPBOARD for us and the instance selection
+    // Each fetch slot receives other owners' content on a window of its own, and the
+    // markers go to yet another: some owners take any property notice on the requestor
+    // window for the requestor's progress in an INCR transfer.
+    Window slotWin_[kFetchSlots] = {};
+    Window markWin_ = 0;
+    int SlotOf(Window w) const;
+    std::string hostname_;
+    Time lastTime_ = 0; // the latest server time seen in an event
+
+    std::map<SurfaceId, Surf> surfs_;
+    SurfaceId nextId_ = 1;
+    ::Cursor cursors_[3] = {0, 0, 0};
+    int cursor_ = 0;
+    XIM xim_ = nullptr;
+    InputState keyState_;
+
+    // Focus: the surface that has it, and a loss still to be confirmed.
+    SurfaceId focused_ = 0;
+    bool focusLost_ = false;
+    DWORD focusLostAt_ = 0;
+    Window lastForeignActive_ = 0;
+
+    // Clipboard: the changes being read, in order; our content; the last foreign text.
+    std::deque<Fetch> fetches_;
+    uint64_t nextSeq_ = 1;
+    struct Change {
+        uint64_t seq;
+        Time time;
+    };
+    std::deque<Change> changes_;
+    Window currentOwner_ = 0; // the owner the latest change named
+    DWORD slotFreeAt_[kFetchSlots] = {};
+    bool owning_ = false;
+    Time ownTime_ = 0;
+    std::string ownUtf8_;
+    Window lastOwner_ = 0;
+    std::string lastUtf8_;
+    bool lastSecret_ = false;
+    bool lastHasText_ = false;
+    std::vector<IncrOut> incrOut_;
+    size_t chunk_ = 65536;
+
+    Drag drag_;
+};
+
+} // namespace win16::display::x11

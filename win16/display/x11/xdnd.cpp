@@ -1,0 +1,255 @@
+// File drops: the target side of XDND version 5, for text/uri-list, on the surfaces that
+// accept files.
+#include "display/x11/x11_driver.h"
+
+#include <X11/Xatom.h>
+
+#include <cctype>
+#include <strings.h>
+
+namespace win16::display::x11 {
+
+namespace {
+
+constexpr long kXdndVersion = 5;
+constexpr size_t kMaxPath = 4096;
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+// The path of one file URI, or empty when the entry is not a usable local file.
+std::string FileUriPath(std::string_view uri, std::string_view hostname) {
+    if (uri.size() < 5 || strncasecmp(uri.data(), "file:", 5) != 0) {
+        return {};
+    }
+    std::string_view rest = uri.substr(5);
+    if (rest.substr(0, 2) == "//") {
+        rest = rest.substr(2);
+        size_t slash = rest.find('/');
+        if (slash == std::string_view::npos) {
+            return {};
+        }
+        std::string_view host = rest.substr(0, slash);
+        auto same = [](std::string_view a, std::string_view b) {
+            return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+        };
+        if (!host.empty() && !same(host, "localhost") && !same(host, hostname)) {
+            return {}; // a file of another machine
+        }
+        rest = rest.substr(slash);
+    }
+    if (rest.empty() || rest[0] != '/') {
+        return {};
+    }
+    // A query or fragment has no place in a file name.
+    if (rest.find_first_of("?#") != std::string_view::npos) {
+        return {};
+    }
+    std::string path;
+    for (size_t i = 0; i < rest.size(); ++i) {
+        char c = rest[i];
+        if (c == '%') {
+            if (i + 2 >= rest.size()) {
+                return {};
+            }
+            int hi = HexValue(rest[i + 1]), lo = HexValue(rest[i + 2]);
+            if (hi < 0 || lo < 0) {
+                return {};
+            }
+            c = static_cast<char>(hi * 16 + lo);
+            if (c == '\0') {
+                return {};
+            }
+            i += 2;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            return {};
+        }
+        path += c;
+        if (path.size() > kMaxPath) {
+            return {};
+        }
+    }
+    return path;
+}
+
+} // namespace
+
+std::vector<std::string> UriListToPaths(std::string_view list, std::string_view hostname) {
+    std::vector<std::string> paths;
+    size_t pos = 0;
+    while (pos < list.size() && paths.size() < kDropMaxFiles) {
+        size_t end = list.find('\n', pos);
+        if (end == std::string_view::npos) {
+            end = list.size();
+        }
+        std::string_view line = list.substr(pos, end - pos);
+        pos = end + 1;
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) {
+            line.remove_suffix(1);
+        }
+        while (!line.empty() && line.front() == ' ') {
+            line.remove_prefix(1);
+        }
+        if (line.empty() || line.front() == '#') {
+            continue;
+        }
+        std::string p = FileUriPath(line, hostname);
+        if (!p.empty()) {
+            paths.push_back(std::move(p));
+        }
+    }
+    return paths;
+}
+
+void X11Driver::AcceptFiles(SurfaceId s, bool accept) {
+    Surf* sf = Get(s);
+    if (!sf || dead_) {
+        return;
+    }
+    sf->acceptFiles = accept;
+    if (accept) {
+        Atom version = kXdndVersion;
+        XChangeProperty(dpy_, sf->win, a_.xdndAware, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&version), 1);
+    } else {
+        XDeleteProperty(dpy_, sf->win, a_.xdndAware);
+    }
+    XFlush(dpy_);
+}
+
+static void SendXdnd(Display* dpy, Window to, Atom type, long l0, long l1, long l2, long l3,
+                     long l4) {
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.display = dpy;
+    ev.xclient.window = to;
+    ev.xclient.message_type = type;
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = l0;
+    ev.xclient.data.l[1] = l1;
+    ev.xclient.data.l[2] = l2;
+    ev.xclient.data.l[3] = l3;
+    ev.xclient.data.l[4] = l4;
+    XSendEvent(dpy, to, False, NoEventMask, &ev);
+    XFlush(dpy);
+}
+
+bool X11Driver::XdndMessage(XClientMessageEvent& cm) {
+    Atom t = cm.message_type;
+    if (t != a_.xdndEnter && t != a_.xdndPosition && t != a_.xdndLeave && t != a_.xdndDrop) {
+        return false;
+    }
+    Surf* sf = Find(cm.window);
+    if (!sf || cm.format != 32) {
+        return true;
+    }
+    Window source = static_cast<Window>(cm.data.l[0]);
+    if (t == a_.xdndEnter) {
+        long version = (cm.data.l[1] >> 24) & 0xff;
+        drag_ = {};
+        if (!sf->acceptFiles || version < 3) {
+            return true;
+        }
+        drag_.active = true;
+        drag_.source = source;
+        drag_.target = sf->win;
+        drag_.surface = sf->id;
+        if (cm.data.l[1] & 1) {
+            Atom type = None;
+            int format = 0;
+            unsigned long n = 0, after = 0;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(dpy_, source, a_.xdndTypeList, 0, 64, False, XA_ATOM, &type,
+                                   &format, &n, &after, &data) == Success &&
+                data) {
+                auto* list = reinterpret_cast<unsigned long*>(data);
+                for (unsigned long i = 0; i < n; ++i) {
+                    drag_.offersUris = drag_.offersUris || list[i] == a_.uriList;
+                }
+                XFree(data);
+            }
+        } else {
+            for (int i = 2; i < 5; ++i) {
+                drag_.offersUris =
+                    drag_.offersUris || static_cast<Atom>(cm.data.l[i]) == a_.uriList;
+            }
+        }
+        return true;
+    }
+    if (!drag_.active || source != drag_.source || drag_.target != sf->win) {
+        return true;
+    }
+    if (t == a_.xdndPosition) {
+        drag_.x = static_cast<int>((cm.data.l[2] >> 16) & 0xffff);
+        drag_.y = static_cast<int>(cm.data.l[2] & 0xffff);
+        bool inside = drag_.x >= sf->rect.left && drag_.x < sf->rect.right &&
+                      drag_.y >= sf->rect.top && drag_.y < sf->rect.bottom;
+        drag_.accepted = sf->acceptFiles && drag_.offersUris && inside;
+        SendXdnd(dpy_, source, a_.xdndStatus, static_cast<long>(sf->win), drag_.accepted ? 1 : 0, 0,
+                 0, drag_.accepted ? static_cast<long>(a_.xdndActionCopy) : 0);
+    } else if (t == a_.xdndLeave) {
+        drag_ = {};
+    } else if (t == a_.xdndDrop) {
+        if (!drag_.accepted || drag_.dropping) {
+            XdndFinish(false);
+            return true;
+        }
+        drag_.dropping = true;
+        drag_.deadline = Now() + kDropTimeoutMs;
+        XDeleteProperty(dpy_, sf->win, a_.dropProperty);
+        XConvertSelection(dpy_, a_.xdndSelection, a_.uriList, a_.dropProperty, sf->win,
+                          static_cast<Time>(cm.data.l[2]));
+        XFlush(dpy_);
+    }
+    return true;
+}
+
+void X11Driver::XdndSelectionNotify(XSelectionEvent& se) {
+    if (!drag_.active || !drag_.dropping || se.requestor != drag_.target ||
+        se.selection != a_.xdndSelection) {
+        return;
+    }
+    std::vector<std::string> paths;
+    if (se.property != None) {
+        std::string list;
+        Atom type = None;
+        int format = 0;
+        if (ReadProperty(drag_.target, se.property, list, type, format, kDropListCap) &&
+            format == 8 && type != a_.incr) {
+            paths = UriListToPaths(list, hostname_);
+        }
+    }
+    SurfaceId s = drag_.surface;
+    int x = drag_.x, y = drag_.y;
+    bool ok = !paths.empty();
+    XdndFinish(ok);
+    if (ok && Get(s)) {
+        Sink().FilesDropped(s, x, y, paths);
+    }
+}
+
+void X11Driver::XdndFinish(bool accepted) {
+    if (drag_.active && !dead_) {
+        SendXdnd(dpy_, drag_.source, a_.xdndFinished, static_cast<long>(drag_.target),
+                 accepted ? 1 : 0, accepted ? static_cast<long>(a_.xdndActionCopy) : 0, 0, 0);
+    }
+    drag_ = {};
+}
+
+void X11Driver::XdndTimers() {
+    if (drag_.active && drag_.dropping && static_cast<int32_t>(Now() - drag_.deadline) >= 0) {
+        XdndFinish(false);
+    }
+}
+
+} // namespace win16::display::x11
