@@ -3,12 +3,8 @@
 #include <windows.h>
 
 #include "display/driver.h"
-#include "kernel/modules.h"
-
-#if __has_include("display/x11/x11.h")
 #include "display/x11/x11.h"
-#define ZELBRIM_HAVE_X11 1
-#endif
+#include "kernel/modules.h"
 
 #include <cstdio>
 #include <memory>
@@ -28,7 +24,6 @@ int main(int argc, char** argv) {
             commandLine += ' ';
         commandLine += argv[i];
     }
-#ifdef ZELBRIM_HAVE_X11
     std::string error;
     std::unique_ptr<win16::display::Driver> driver = win16::display::x11::Open(&error);
     if (!driver) {
@@ -41,9 +36,4 @@ int main(int argc, char** argv) {
     int code = WinMain(win16::kProgramInstance, previous, commandLine.data(), SW_SHOWNORMAL);
     win16::display::Install(nullptr);
     return code;
-#else
-    (void)kPreviousInstance;
-    std::fputs("zelbrim: this build has no display driver\n", stderr);
-    return 1;
-#endif
 }

@@ -82,6 +82,10 @@ struct DC {
 HDC CreateSurfaceDC(Surface* surface, DCKind kind, HWND hwnd, int originX, int originY,
                     const Region& clip);
 DC* LookupDC(HDC hdc);
+// Replaces a pair of a DC's coordinates (an origin, the current position) and returns the old
+// pair as MAKELONG(x, y); 0 for an unknown DC. DCPoint only reads the pair.
+DWORD SwapDCPoint(HDC hdc, int DCState::*x, int DCState::*y, int newX, int newY);
+DWORD DCPoint(HDC hdc, int DCState::*x, int DCState::*y);
 
 struct Brush {
     UINT style = BS_SOLID;

@@ -298,13 +298,7 @@ BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int sx, int s
 }
 
 DWORD MoveTo(HDC hdc, int x, int y) {
-    DC* dc = LookupDC(hdc);
-    if (!dc)
-        return 0;
-    DWORD old = MAKELONG(dc->state.posX, dc->state.posY);
-    dc->state.posX = x;
-    dc->state.posY = y;
-    return old;
+    return SwapDCPoint(hdc, &DCState::posX, &DCState::posY, x, y);
 }
 
 BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT old) {
@@ -328,14 +322,21 @@ BOOL LineTo(HDC hdc, int x, int y) {
     return TRUE;
 }
 
-BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
-    DC* dc = LookupDC(hdc);
-    if (!dc)
-        return FALSE;
+namespace {
+// A box given by any two opposite corners, as left <= right and top <= bottom.
+void OrderCorners(int& left, int& top, int& right, int& bottom) {
     if (right < left)
         std::swap(left, right);
     if (bottom < top)
         std::swap(top, bottom);
+}
+} // namespace
+
+BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
+    DC* dc = LookupDC(hdc);
+    if (!dc)
+        return FALSE;
+    OrderCorners(left, top, right, bottom);
     IRect r{dc->ToSurfaceX(left), dc->ToSurfaceY(top), dc->ToSurfaceX(right),
             dc->ToSurfaceY(bottom)};
     Brush b;
@@ -365,10 +366,7 @@ BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
     DC* dc = LookupDC(hdc);
     if (!dc)
         return FALSE;
-    if (right < left)
-        std::swap(left, right);
-    if (bottom < top)
-        std::swap(top, bottom);
+    OrderCorners(left, top, right, bottom);
     int w = right - left, h = bottom - top;
     if (w <= 0 || h <= 0)
         return TRUE;

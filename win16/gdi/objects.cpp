@@ -8,6 +8,8 @@
 #include <cstring>
 #include <map>
 #include <strings.h>
+#include <type_traits>
+#include <utility>
 #include <variant>
 
 namespace win16::gdi {
@@ -401,31 +403,31 @@ int GetDeviceCaps(HDC hdc, int index) {
     }
 }
 
-DWORD SetWindowOrg(HDC hdc, int x, int y) {
+DWORD win16::gdi::SwapDCPoint(HDC hdc, int DCState::*x, int DCState::*y, int newX, int newY) {
     DC* dc = LookupDC(hdc);
     if (!dc)
         return 0;
-    DWORD old = MAKELONG(dc->state.windowX, dc->state.windowY);
-    dc->state.windowX = x;
-    dc->state.windowY = y;
+    DWORD old = MAKELONG(dc->state.*x, dc->state.*y);
+    dc->state.*x = newX;
+    dc->state.*y = newY;
     return old;
+}
+DWORD win16::gdi::DCPoint(HDC hdc, int DCState::*x, int DCState::*y) {
+    const DC* dc = LookupDC(hdc);
+    return dc ? MAKELONG(dc->state.*x, dc->state.*y) : 0;
+}
+
+DWORD SetWindowOrg(HDC hdc, int x, int y) {
+    return SwapDCPoint(hdc, &DCState::windowX, &DCState::windowY, x, y);
 }
 DWORD GetWindowOrg(HDC hdc) {
-    DC* dc = LookupDC(hdc);
-    return dc ? MAKELONG(dc->state.windowX, dc->state.windowY) : 0;
+    return DCPoint(hdc, &DCState::windowX, &DCState::windowY);
 }
 DWORD SetViewportOrg(HDC hdc, int x, int y) {
-    DC* dc = LookupDC(hdc);
-    if (!dc)
-        return 0;
-    DWORD old = MAKELONG(dc->state.viewportX, dc->state.viewportY);
-    dc->state.viewportX = x;
-    dc->state.viewportY = y;
-    return old;
+    return SwapDCPoint(hdc, &DCState::viewportX, &DCState::viewportY, x, y);
 }
 DWORD GetViewportOrg(HDC hdc) {
-    DC* dc = LookupDC(hdc);
-    return dc ? MAKELONG(dc->state.viewportX, dc->state.viewportY) : 0;
+    return DCPoint(hdc, &DCState::viewportX, &DCState::viewportY);
 }
 
 namespace {
@@ -656,63 +658,49 @@ int GetTextFace(HDC hdc, int size, LPSTR face) {
     return n;
 }
 
-COLORREF SetTextColor(HDC hdc, COLORREF color) {
+namespace {
+// Sets one attribute of a DC's state and returns the one it replaces; 0 for an unknown DC.
+template <class T> T SwapAttribute(HDC hdc, T DCState::*field, std::type_identity_t<T> value) {
     DC* dc = LookupDC(hdc);
-    if (!dc)
-        return 0;
-    COLORREF old = dc->state.textColor;
-    dc->state.textColor = color & 0xFFFFFF;
-    return old;
+    return dc ? std::exchange(dc->state.*field, value) : 0;
+}
+template <class T> T Attribute(HDC hdc, T DCState::*field) {
+    const DC* dc = LookupDC(hdc);
+    return dc ? dc->state.*field : 0;
+}
+} // namespace
+
+COLORREF SetTextColor(HDC hdc, COLORREF color) {
+    return SwapAttribute(hdc, &DCState::textColor, color & 0xFFFFFF);
 }
 COLORREF GetTextColor(HDC hdc) {
-    DC* dc = LookupDC(hdc);
-    return dc ? dc->state.textColor : 0;
+    return Attribute(hdc, &DCState::textColor);
 }
 COLORREF SetBkColor(HDC hdc, COLORREF color) {
-    DC* dc = LookupDC(hdc);
-    if (!dc)
-        return 0;
-    COLORREF old = dc->state.bkColor;
-    dc->state.bkColor = color & 0xFFFFFF;
-    return old;
+    return SwapAttribute(hdc, &DCState::bkColor, color & 0xFFFFFF);
 }
 COLORREF GetBkColor(HDC hdc) {
-    DC* dc = LookupDC(hdc);
-    return dc ? dc->state.bkColor : 0;
+    return Attribute(hdc, &DCState::bkColor);
 }
 int SetBkMode(HDC hdc, int mode) {
-    DC* dc = LookupDC(hdc);
-    if (!dc || (mode != OPAQUE && mode != TRANSPARENT))
+    if (mode != OPAQUE && mode != TRANSPARENT)
         return 0;
-    int old = dc->state.bkMode;
-    dc->state.bkMode = mode;
-    return old;
+    return SwapAttribute(hdc, &DCState::bkMode, mode);
 }
 int GetBkMode(HDC hdc) {
-    DC* dc = LookupDC(hdc);
-    return dc ? dc->state.bkMode : 0;
+    return Attribute(hdc, &DCState::bkMode);
 }
 UINT SetTextAlign(HDC hdc, UINT align) {
-    DC* dc = LookupDC(hdc);
-    if (!dc)
-        return 0;
-    UINT old = dc->state.textAlign;
-    dc->state.textAlign = align;
-    return old;
+    return SwapAttribute(hdc, &DCState::textAlign, align);
 }
 UINT GetTextAlign(HDC hdc) {
-    DC* dc = LookupDC(hdc);
-    return dc ? dc->state.textAlign : 0;
+    return Attribute(hdc, &DCState::textAlign);
 }
 int SetROP2(HDC hdc, int rop) {
-    DC* dc = LookupDC(hdc);
-    if (!dc || rop < R2_BLACK || rop > R2_WHITE)
+    if (rop < R2_BLACK || rop > R2_WHITE)
         return 0;
-    int old = dc->state.rop2;
-    dc->state.rop2 = rop;
-    return old;
+    return SwapAttribute(hdc, &DCState::rop2, rop);
 }
 int GetROP2(HDC hdc) {
-    DC* dc = LookupDC(hdc);
-    return dc ? dc->state.rop2 : 0;
+    return Attribute(hdc, &DCState::rop2);
 }

@@ -240,6 +240,20 @@ int TabbedWidth(Font& font, const std::vector<TextChar>& chars, const TabStops& 
     return x - start;
 }
 
+// The text as TextOut decodes it, but with its tabs kept for the tab stops.
+std::vector<TextChar> DecodeTabbedText(const char* text, int count) {
+    auto chars = DecodeText(text, count);
+    size_t n = Length(text, count);
+    size_t ci = 0;
+    for (size_t i = 0; i < n && ci < chars.size(); ++ci) {
+        Decoded d = DecodeOne(text + i, n - i);
+        if (text[i] == '\t')
+            chars[ci].codePoint = '\t';
+        i += d.length;
+    }
+    return chars;
+}
+
 } // namespace
 
 DWORD GetTabbedTextExtent(HDC hdc, LPCSTR text, int count, int tabCount, const int16_t* tabs) {
@@ -249,16 +263,7 @@ DWORD GetTabbedTextExtent(HDC hdc, LPCSTR text, int count, int tabCount, const i
     auto font = SelectedFont(*dc);
     if (!font)
         return 0;
-    auto chars = DecodeText(text, count);
-    // Tabs decode as control characters; restore them for the layout.
-    size_t n = Length(text, count);
-    size_t ci = 0;
-    for (size_t i = 0; i < n && ci < chars.size(); ++ci) {
-        Decoded d = DecodeOne(text + i, n - i);
-        if (text[i] == '\t')
-            chars[ci].codePoint = '\t';
-        i += d.length;
-    }
+    auto chars = DecodeTabbedText(text, count);
     TabStops ts{font->Metrics().tmAveCharWidth * 8, tabs, tabs ? tabCount : 0, 0};
     int w = TabbedWidth(*font, chars, ts, 0);
     return MAKELONG(std::min(w, 32767), font->Height());
@@ -272,16 +277,7 @@ LONG TabbedTextOut(HDC hdc, int x, int y, LPCSTR text, int count, int tabCount, 
     auto font = SelectedFont(*dc);
     if (!font)
         return 0;
-    size_t n = Length(text, count);
-    std::vector<TextChar> chars;
-    for (size_t i = 0; i < n;) {
-        Decoded d = DecodeOne(text + i, n - i);
-        uint32_t cp = text[i] == '\t' ? '\t'
-                      : !d.valid      ? 0xFFFD
-                                      : (d.codePoint < 0x20 ? Font::kMissing : d.codePoint);
-        chars.push_back({cp, false});
-        i += d.length;
-    }
+    auto chars = DecodeTabbedText(text, count);
     TabStops ts{font->Metrics().tmAveCharWidth * 8, tabs, tabs ? tabCount : 0, tabOrigin};
     int pos = x;
     std::vector<TextChar> run;

@@ -1,0 +1,264 @@
+// The real zelbrim on the X server that scripts/test provides: its popup, the clipboard
+// taken from xclip, the data file after a TERM signal, the single instance, a conversion
+// asked for by another program, and screenshots of the popup.
+#include <gtest/gtest.h>
+
+#include "display/x11/x11_driver.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string Shell(const std::string& command) {
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p)
+        return out;
+    char buf[512];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof(buf), p)) > 0)
+        out.append(buf, n);
+    pclose(p);
+    return out;
+}
+
+std::string Trim(std::string s) {
+    while (!s.empty() && (s.back() == '\n' || s.back() == ' '))
+        s.pop_back();
+    return s;
+}
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class ZelbrimX11 : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY"))
+            GTEST_SKIP() << "no X display";
+        char pattern[] = "/tmp/zelbrim-x11-XXXXXX";
+        home_ = mkdtemp(pattern);
+        fs::create_directories(home_ + "/data");
+    }
+    void TearDown() override {
+        for (pid_t pid : pids_) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        if (!home_.empty())
+            fs::remove_all(home_);
+    }
+
+    pid_t Start() {
+        pid_t pid = fork();
+        if (pid == 0) {
+            setenv("HOME", home_.c_str(), 1);
+            setenv("XDG_DATA_HOME", (home_ + "/data").c_str(), 1);
+            setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+            std::string exe = std::string(ZELBRIM_BINARY_DIR) + "/zelbrim";
+            execl(exe.c_str(), exe.c_str(), (char*)nullptr);
+            _exit(127);
+        }
+        pids_.push_back(pid);
+        return pid;
+    }
+
+    // Waits for the child's end; its exit status, or -1 when it runs on past the limit.
+    int WaitExit(pid_t pid, std::chrono::milliseconds limit) {
+        auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                pids_.erase(std::remove(pids_.begin(), pids_.end(), pid), pids_.end());
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        return -1;
+    }
+
+    std::string PopupWindows() {
+        return Trim(Shell("xdotool search --class ZelbrimFenwold 2>/dev/null"));
+    }
+
+    std::string WaitForPopup() {
+        for (int i = 0; i < 250; ++i) {
+            std::string w = PopupWindows();
+            if (!w.empty())
+                return w;
+            std::this_thread::sleep_for(20ms);
+        }
+        return "";
+    }
+
+    // xclip in the foreground owns the clipboard until another owner takes it; it is
+    // ended by its id at the end of the test.
+    void Copy(const std::string& text) {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        pid_t pid = fork();
+        if (pid == 0) {
+            dup2(fds[0], 0);
+            close(fds[0]);
+            int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            close(fds[1]);
+            execlp("xclip", "xclip", "-selection", "clipboard", "-quiet", "-i", (char*)nullptr);
+            _exit(127);
+        }
+        close(fds[0]);
+        ASSERT_EQ(write(fds[1], text.data(), text.size()), ssize_t(text.size()));
+        close(fds[1]);
+        pids_.push_back(pid);
+    }
+
+    std::string DataFile() { return ReadFile(home_ + "/data/zelvanes/Zelbrim.dat"); }
+
+    std::string home_;
+    std::vector<pid_t> pids_;
+};
+
+std::string StackFile(const std::vector<std::string>& stack) {
+    std::string s("qv\x01\x00\xa0\x0f", 6); // 4000 bytes per item
+    for (const auto& t : stack) {
+        s += std::string("\x06\x09\x63\x00", 4);
+        s += char(t.size() & 0xFF);
+        s += char(t.size() >> 8);
+        s += std::string(2, '\0');
+        s += t;
+        s += '\0';
+    }
+    return s;
+}
+
+// Posts WM_COMMAND id to the popup as another program of the family does.
+void PostCommand(unsigned long window, long id) {
+    Display* dpy = XOpenDisplay(nullptr);
+    ASSERT_NE(dpy, nullptr);
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.display = dpy;
+    ev.xclient.window = window;
+    ev.xclient.message_type = XInternAtom(dpy, "_ZELBRIM_MESSAGE", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = 0x0111; // WM_COMMAND
+    ev.xclient.data.l[1] = id;
+    ev.xclient.data.l[2] = 0;
+    ev.xclient.data.l[3] = win16::display::x11::kProtocolMagic;
+    XSendEvent(dpy, window, False, NoEventMask, &ev);
+    XFlush(dpy);
+    XCloseDisplay(dpy);
+}
+
+} // namespace
+
+TEST_F(ZelbrimX11, PopupClipboardDataFileAndSingleInstance) {
+    auto t0 = std::chrono::steady_clock::now();
+    pid_t first = Start();
+    std::string popup = WaitForPopup();
+    ASSERT_FALSE(popup.empty()) << "no popup";
+    auto t1 = std::chrono::steady_clock::now();
+    std::printf("popup after %lld ms\n",
+                (long long)std::chrono::duration_cast<std::chrono::milliseconds>(t1 - t0).count());
+
+    // The per-mille position 500,-1 of a 1024 x 768 screen: left 512, top (-19 * 768) / 10000
+    // = -1, truncated toward zero; and topmost.
+    std::string geometry = Shell("xdotool getwindowgeometry " + popup);
+    EXPECT_NE(geometry.find("Position: 512,-1"), std::string::npos) << geometry;
+    std::string state = Shell("xprop -id " + popup + " _NET_WM_STATE");
+    EXPECT_NE(state.find("_NET_WM_STATE_ABOVE"), std::string::npos) << state;
+
+    Copy("first from xclip");
+    std::this_thread::sleep_for(300ms);
+    Copy("second from xclip");
+    std::this_thread::sleep_for(300ms);
+
+    // A second copy ends at once and leaves one popup.
+    pid_t second = Start();
+    EXPECT_EQ(WaitExit(second, 5s), 0);
+    EXPECT_EQ(PopupWindows(), popup);
+
+    kill(first, SIGTERM);
+    EXPECT_EQ(WaitExit(first, 5s), 0);
+    EXPECT_EQ(DataFile(), StackFile({"second from xclip", "first from xclip"}));
+}
+
+TEST_F(ZelbrimX11, ConversionFromAnotherProgramUpperCasesTheClipboard) {
+    pid_t pid = Start();
+    std::string popup = WaitForPopup();
+    ASSERT_FALSE(popup.empty());
+    Copy("make me loud");
+    std::this_thread::sleep_for(300ms);
+    PostCommand(std::stoul(popup), 432);
+    std::string got;
+    for (int i = 0; i < 100 && got != "MAKE ME LOUD"; ++i) {
+        std::this_thread::sleep_for(30ms);
+        got = Shell("xclip -selection clipboard -o 2>/dev/null");
+    }
+    EXPECT_EQ(got, "MAKE ME LOUD");
+    kill(pid, SIGTERM);
+    EXPECT_EQ(WaitExit(pid, 5s), 0);
+    EXPECT_EQ(DataFile(), StackFile({"MAKE ME LOUD", "make me loud"}));
+}
+
+std::string PixelAt(const std::string& png, int x, int y) {
+    return Trim(Shell("convert " + png + " -format '%[hex:p{" + std::to_string(x) + "," +
+                      std::to_string(y) + "}]' info: 2>/dev/null"));
+}
+
+TEST_F(ZelbrimX11, ScreenshotsOfThePopupInBothSchemes) {
+    pid_t pid = Start();
+    std::string popup = WaitForPopup();
+    ASSERT_FALSE(popup.empty());
+    std::string dir = std::string(ZELBRIM_BINARY_DIR) + "/screenshots";
+    fs::create_directories(dir);
+    std::string active = dir + "/popup_active.png", normal = dir + "/popup_normal.png";
+
+    // Active: the popup takes the focus when it is clicked.
+    Shell("xdotool mousemove --window " + popup + " 10 8 click 1 2>/dev/null");
+    std::this_thread::sleep_for(400ms);
+    ASSERT_EQ(system(("import -window " + popup + " " + active).c_str()), 0);
+
+    // Normal: a window of another program takes the focus.
+    Display* dpy = XOpenDisplay(nullptr);
+    ASSERT_NE(dpy, nullptr);
+    Window other =
+        XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 100, 200, 200, 100, 0, 0, 0xFFFFFF);
+    XMapWindow(dpy, other);
+    XFlush(dpy);
+    std::this_thread::sleep_for(300ms);
+    Shell("xdotool windowactivate --sync " + std::to_string(other) + " 2>/dev/null");
+    std::this_thread::sleep_for(400ms);
+    ASSERT_EQ(system(("import -window " + popup + " " + normal).c_str()), 0);
+    XDestroyWindow(dpy, other);
+    XCloseDisplay(dpy);
+
+    // The background inside the border: the caption colour, then the button face.
+    EXPECT_EQ(PixelAt(active, 3, 3), "000080");
+    EXPECT_EQ(PixelAt(normal, 3, 3), "C0C0C0");
+    kill(pid, SIGTERM);
+    EXPECT_EQ(WaitExit(pid, 5s), 0);
+}
