@@ -89,18 +89,10 @@ BOOL ReadRecord(HFILE file, BYTE* buffer, SavedEntry* saved, StackEntry* slot) {
         saved->length = length;
         saved->offset = static_cast<uint32_t>(_llseek(file, 0, FILE_CURRENT)) - (L + 1u);
     } else {
-        DWORD size = static_cast<DWORD>(length) + 3;
-        HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
-        if (!h) {
-            GlobalCompact(size);
-            h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
-        }
-        char* text = h ? static_cast<char*>(GlobalLock(h)) : nullptr;
-        if (!text) {
-            if (h)
-                GlobalFree(h);
+        HGLOBAL h;
+        char* text = static_cast<char*>(AllocLocked(static_cast<DWORD>(length) + 3, &h));
+        if (!text)
             return FALSE;
-        }
         MakePreview(text, reinterpret_cast<const char*>(buffer), static_cast<uint16_t>(length + 1),
                     FALSE);
         GlobalUnlock(h);
@@ -330,16 +322,9 @@ static HGLOBAL ReadSavedTextsFrom(LPCSTR path, SavedTextsFailure* failed) {
             continue;
         _llseek(file, static_cast<LONG>(entry.offset), FILE_BEGIN);
         uint16_t n = entry.length < Settings.maxItemBytes ? entry.length : Settings.maxItemBytes;
-        DWORD size = static_cast<DWORD>(n) + 2;
-        HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
-        if (!h) {
-            GlobalCompact(size);
-            h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
-        }
-        char* text = h ? static_cast<char*>(GlobalLock(h)) : nullptr;
+        HGLOBAL h;
+        char* text = static_cast<char*>(AllocLocked(static_cast<DWORD>(n) + 2, &h));
         if (!text) {
-            if (h)
-                GlobalFree(h);
             ok = false;
             break;
         }

@@ -58,6 +58,27 @@ bool ParseSizes(LPCSTR value, SizesValue* sizes) {
     return true;
 }
 
+namespace {
+// The option characters behind "x,y,", by position counted from 1: an option is on when its
+// character is not '0', or, where onlyOne says so, only when it is '1'. Position 2 holds the
+// view mode and position 6 is unused.
+struct OptionChar {
+    int position;
+    uint8_t SettingsRecord::*option;
+    bool onlyOne;
+};
+constexpr OptionChar kOptionChars[] = {
+    {1, &SettingsRecord::keepOnTop, false},
+    {3, &SettingsRecord::useDataFile, false},
+    {4, &SettingsRecord::autoClose, true},
+    {5, &SettingsRecord::autoFocus, false},
+    {7, &SettingsRecord::copySavedAtStartup, true},
+    {8, &SettingsRecord::openDialogAtStartup, false},
+    {9, &SettingsRecord::mathOption, true},
+    {10, &SettingsRecord::avoidVirtualDesktops, true},
+};
+} // namespace
+
 bool ParseClipStartup(LPCSTR value, SettingsRecord* s, int8_t* viewMode) {
     const char* first = std::strchr(value, ',');
     const char* second = first ? std::strchr(first + 1, ',') : nullptr;
@@ -71,47 +92,23 @@ bool ParseClipStartup(LPCSTR value, SettingsRecord* s, int8_t* viewMode) {
     auto at = [&](int position) {
         return position <= static_cast<int>(have) ? opt[position - 1] : 0;
     };
-    auto onUnlessZero = [](char c) -> uint8_t { return c != '0'; };
-    auto onOnlyOne = [](char c) -> uint8_t { return c == '1'; };
-
-    if (char c = at(1))
-        s->keepOnTop = onUnlessZero(c);
+    for (const OptionChar& o : kOptionChars) {
+        if (char c = at(o.position))
+            s->*o.option = o.onlyOne ? c == '1' : c != '0';
+    }
     if (char c = at(2)) {
         int v = c - '0';
         *viewMode = static_cast<int8_t>(v >= 0 && v <= 3 ? v : 0);
     }
-    if (char c = at(3))
-        s->useDataFile = onUnlessZero(c);
-    if (char c = at(4))
-        s->autoClose = onOnlyOne(c);
-    if (char c = at(5))
-        s->autoFocus = onUnlessZero(c);
-    if (char c = at(7))
-        s->copySavedAtStartup = onOnlyOne(c);
-    if (char c = at(8))
-        s->openDialogAtStartup = onUnlessZero(c);
-    if (char c = at(9))
-        s->mathOption = onOnlyOne(c);
-    if (char c = at(10))
-        s->avoidVirtualDesktops = onOnlyOne(c);
     return true;
 }
 
 void FormatClipStartup(LPSTR out, int16_t x, int16_t y, const SettingsRecord& s, int8_t viewMode) {
     int mode = viewMode > 9 ? viewMode - 10 : viewMode;
-    char options[11] = {
-        static_cast<char>('0' + s.keepOnTop),
-        static_cast<char>('0' + mode),
-        static_cast<char>('0' + s.useDataFile),
-        static_cast<char>('0' + s.autoClose),
-        static_cast<char>('0' + s.autoFocus),
-        '0',
-        static_cast<char>('0' + s.copySavedAtStartup),
-        static_cast<char>('0' + s.openDialogAtStartup),
-        static_cast<char>('0' + s.mathOption),
-        static_cast<char>('0' + s.avoidVirtualDesktops),
-        0,
-    };
+    char options[11] = "0000000000";
+    options[1] = static_cast<char>('0' + mode);
+    for (const OptionChar& o : kOptionChars)
+        options[o.position - 1] = static_cast<char>('0' + s.*o.option);
     // Plain formatting: the numbers are 16-bit and the options one character each.
     char* p = out;
     for (int16_t v : {x, y}) {

@@ -22,14 +22,7 @@ class Capture : public ProgramFiles {
   protected:
     void SetUp() override {
         ProgramFiles::SetUp();
-        static bool registered = false;
-        if (!registered) {
-            WNDCLASS wc{};
-            wc.lpfnWndProc = ViewerProc;
-            wc.lpszClassName = "StackViewerTest";
-            ASSERT_NE(RegisterClass(&wc), 0);
-            registered = true;
-        }
+        ASSERT_NO_FATAL_FAILURE(RegisterTestClass("StackViewerTest", ViewerProc));
         Popup = CreateWindow("StackViewerTest", "viewer", WS_POPUP, 0, 0, 10, 10, 0, 0, 0, nullptr);
         ASSERT_NE(Popup, 0);
         SetClipboardViewer(Popup);

@@ -10,14 +10,7 @@ class DialogList : public ProgramFiles {
   protected:
     void SetUp() override {
         ProgramFiles::SetUp();
-        static bool registered = false;
-        if (!registered) {
-            WNDCLASS wc{};
-            wc.lpfnWndProc = DefWindowProc;
-            wc.lpszClassName = "StackListOwnerTest";
-            ASSERT_NE(RegisterClass(&wc), 0);
-            registered = true;
-        }
+        ASSERT_NO_FATAL_FAILURE(RegisterTestClass("StackListOwnerTest", DefWindowProc));
         Settings.maxStackItems = 8;
         Reallocate();
     }

@@ -45,6 +45,18 @@ class ProgramFiles : public ScratchHome {
         ScratchHome::TearDown();
     }
 
+    // Registers a window class of the tests' own, once for the whole run.
+    static void RegisterTestClass(const char* name, WNDPROCFN proc) {
+        static std::set<std::string> registered;
+        if (registered.count(name))
+            return;
+        WNDCLASS wc{};
+        wc.lpfnWndProc = proc;
+        wc.lpszClassName = name;
+        ASSERT_NE(RegisterClass(&wc), 0);
+        registered.insert(name);
+    }
+
     // Pushes a text as the capture would, in a block of its own.
     static void Push(const std::string& text) {
         HGLOBAL h;

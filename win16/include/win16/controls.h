@@ -5,49 +5,6 @@
 #include "win16/types.h"
 #include "win16/user.h"
 
-// ---- Messages of the dialog manager and menus (shared with the window layer) --------
-#ifndef WM_NEXTDLGCTL
-#define WM_NEXTDLGCTL 0x0028
-#endif
-#ifndef WM_GETDLGCODE
-#define WM_GETDLGCODE 0x0087
-#endif
-#ifndef WM_INITDIALOG
-#define WM_INITDIALOG 0x0110
-#endif
-#ifndef WM_INITMENU
-#define WM_INITMENU 0x0116
-#endif
-#ifndef WM_INITMENUPOPUP
-#define WM_INITMENUPOPUP 0x0117
-#endif
-#ifndef WM_MENUSELECT
-#define WM_MENUSELECT 0x011F
-#endif
-#ifndef WM_MENUCHAR
-#define WM_MENUCHAR 0x0120
-#endif
-#ifndef WM_ENTERIDLE
-#define WM_ENTERIDLE 0x0121
-#endif
-
-// WM_SYSCOMMAND codes of the system menu.
-#ifndef SC_SIZE
-#define SC_SIZE 0xF000
-#define SC_MOVE 0xF010
-#define SC_MINIMIZE 0xF020
-#define SC_MAXIMIZE 0xF030
-#define SC_NEXTWINDOW 0xF040
-#define SC_PREVWINDOW 0xF050
-#define SC_CLOSE 0xF060
-#define SC_VSCROLL 0xF070
-#define SC_HSCROLL 0xF080
-#define SC_MOUSEMENU 0xF090
-#define SC_KEYMENU 0xF100
-#define SC_RESTORE 0xF120
-#define SC_TASKLIST 0xF130
-#endif
-
 // ---- Dialog styles and codes ---------------------------------------------------------
 #define DS_ABSALIGN 0x01L
 #define DS_SYSMODAL 0x02L
