@@ -144,3 +144,27 @@ TEST_F(AppSession, ARefusedTimerLeavesTheProgramRunningWithoutChecks) {
         .Then([&] { EXPECT_EQ(StackTexts().at(0), "still captured"); });
     EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
 }
+
+TEST_F(AppSession, OpenDialogBringsAnOpenWindowOfTheProgramForwardInstead) {
+    Desktop& desk = Start();
+    win16::testing::KeepMessageBoxesOpen(true);
+    size_t shown = 0;
+    desk.Then([&] { desk.SetClipboard("Hello"); })
+        .Then([&] { desk.PostFromOther(POPUP_CLASS, WM_COMMAND, CMD_COUNT_CHARS, 0); })
+        .Then([&] {
+            // The count's box is open, owned by the popup: the last active popup.
+            ASSERT_EQ(win16::testing::OpenMessageBoxCount(), 1);
+            EXPECT_EQ(GetLastActivePopup(Popup), win16::testing::OpenMessageBox().hwnd);
+            shown = win16::testing::MessageBoxesShown().size();
+            desk.PostFromOther(POPUP_CLASS, WM_COMMAND, CMD_OPEN_DIALOG, 0);
+        })
+        .Then([&] {
+            // No attempt at a dialog (which would have shown "Low Memory ???").
+            EXPECT_EQ(win16::testing::MessageBoxesShown().size(), shown);
+            EXPECT_EQ(win16::testing::OpenMessageBoxCount(), 1);
+            EXPECT_EQ(GetActiveWindow(), win16::testing::OpenMessageBox().hwnd);
+            EXPECT_TRUE(win16::testing::AnswerMessageBox(IDOK));
+        })
+        .Then([&] { EXPECT_EQ(win16::testing::OpenMessageBoxCount(), 0); });
+    EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
+}

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "display/x11/x11_driver.h"
+#include "gdi/surface.h"
 #include "kernel/charset.h"
 
 #include <X11/Xlib.h>

@@ -434,6 +434,12 @@ void X11Driver::DeliverEndSession() {
 void X11Driver::DrainEvents() {
     while (!dead_ && XPending(dpy_) > 0) {
         XEvent ev;
+        // A new clipboard owner goes first: its text must be asked for before the next
+        // owner can replace it. (Their order among themselves is kept.)
+        if (XCheckTypedEvent(dpy_, xfixesEvent_ + XFixesSelectionNotify, &ev)) {
+            ClipboardOwnerChanged(ev);
+            continue;
+        }
         XNextEvent(dpy_, &ev);
         if (XFilterEvent(&ev, None)) {
             continue;

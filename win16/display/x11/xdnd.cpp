@@ -157,9 +157,10 @@ bool X11Driver::XdndMessage(XClientMessageEvent& cm) {
     if (t == a_.xdndEnter) {
         long version = (cm.data.l[1] >> 24) & 0xff;
         drag_ = {};
-        if (!sf->acceptFiles || version < 3) {
+        if (version < 3) {
             return true;
         }
+        // Followed even where files are not taken, so the source hears a refusal.
         drag_.active = true;
         drag_.source = source;
         drag_.target = sf->win;

@@ -1,0 +1,498 @@
+// Our windows on a real desktop (openbox on Xvfb), input, focus and other programs'
+// windows, drops from an XDND source of our own, a second copy, and the end of the
+// session.
+#include "x11_fixture.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace x11test {
+namespace {
+
+constexpr UINT kWmCommand = 0x0111;
+
+struct DesktopTest : ::testing::Test {
+    Recorder rec;
+    std::unique_ptr<X11Driver> d;
+    SurfaceId s = 0;
+    Window w = 0;
+    std::vector<pid_t> clients;
+
+    void SetUp() override {
+        REQUIRE_DISPLAY();
+        win16::SelectCharset(win16::Charset::Utf8);
+        d = OpenDriver(rec);
+        ASSERT_TRUE(d);
+    }
+    void TearDown() override {
+        for (pid_t p : clients) {
+            kill(p, SIGKILL);
+            waitpid(p, nullptr, 0);
+        }
+        win16::ResetCharset();
+    }
+    // A shown window of ours, painted: red left half, blue right half.
+    void Show(ScreenRect r, bool topmost = false, const char* cls = "ZelbrimProbe") {
+        SurfaceParams p;
+        p.className = cls;
+        p.title = "Probe \xc3\xa9";
+        p.rect = r;
+        p.topmost = topmost;
+        s = d->CreateSurface(p);
+        w = d->WindowOf(s);
+        d->ShowSurface(s, true);
+        ASSERT_TRUE(PumpUntil(*d, [&] { return !rec.exposed.empty(); }));
+        Paint(r.Width(), r.Height());
+    }
+    void Paint(int width, int height) {
+        win16::Surface px;
+        px.Resize(width, height);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                px.Row(y)[x] = x < width / 2 ? 0xFFFF0000u : 0xFF0000FFu;
+            }
+        }
+        d->Present(s, px, {0, 0, width, height});
+    }
+    std::string Sh(const std::string& cmd) { return RunPumping(*d, cmd); }
+    std::string PixelAt(int x, int y) {
+        std::string png = "/tmp/zelbrim-x11-shot.png";
+        Sh("import -window root " + png);
+        return Sh("convert " + png + " -format '%[pixel:p{" + std::to_string(x) + "," +
+                  std::to_string(y) + "}]' info:");
+    }
+};
+
+bool IsRed(const std::string& p) {
+    return p == "red" || p.find("(255,0,0)") != std::string::npos;
+}
+bool IsBlue(const std::string& p) {
+    return p == "blue" || p.find("(0,0,255)") != std::string::npos;
+}
+
+TEST_F(DesktopTest, WindowIsFoundTopmostMovesAndRepaints) {
+    Show({100, 120, 340, 280}, true);
+    EXPECT_NE(Sh("xdotool search --class ZelbrimProbe").find(std::to_string(w)), std::string::npos);
+    std::string props = Sh("xprop -id " + Hex(w) + " WM_CLASS _NET_WM_NAME _NET_WM_STATE");
+    EXPECT_NE(props.find("\"zelbrim\", \"ZelbrimProbe\""), std::string::npos) << props;
+    EXPECT_NE(props.find("Probe \xc3\xa9"), std::string::npos) << props;
+    EXPECT_NE(props.find("_NET_WM_STATE_ABOVE"), std::string::npos) << props;
+    EXPECT_TRUE(IsRed(PixelAt(160, 200)));
+    EXPECT_TRUE(IsBlue(PixelAt(280, 200)));
+
+    // Moved by another program: reported. Moved by us: not reported, but done.
+    Sh("xdotool windowmove " + std::to_string(w) + " 400 300");
+    ASSERT_TRUE(PumpUntil(*d, [&] { return !rec.moved.empty(); }));
+    EXPECT_EQ(rec.moved.back().second.left, 400);
+    EXPECT_EQ(rec.moved.back().second.top, 300);
+    EXPECT_EQ(rec.moved.back().second.Width(), 240);
+    size_t moves = rec.moved.size();
+    d->MoveSurface(s, {50, 60, 290, 220});
+    PumpFor(*d, 300);
+    EXPECT_EQ(rec.moved.size(), moves);
+    EXPECT_NE(Sh("xdotool getwindowgeometry " + std::to_string(w)).find("Position: 50,60"),
+              std::string::npos);
+
+    // Covered by another window and uncovered: repainted from our pixels.
+    size_t exposures = rec.exposed.size();
+    pid_t cover = ForkClient([](Display* dpy) {
+        XSetWindowAttributes wa{};
+        wa.override_redirect = True;
+        wa.background_pixel = WhitePixel(dpy, DefaultScreen(dpy));
+        Window c =
+            XCreateWindow(dpy, DefaultRootWindow(dpy), 40, 40, 400, 300, 0, CopyFromParent,
+                          InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &wa);
+        XMapRaised(dpy, c);
+        XSync(dpy, False);
+        usleep(300000);
+        return 0;
+    });
+    EXPECT_EQ(WaitChild(cover), 0);
+    ASSERT_TRUE(PumpUntil(*d, [&] { return rec.exposed.size() > exposures; }));
+    auto [es, er] = rec.exposed.back();
+    EXPECT_EQ(es, s);
+    Paint(240, 160);
+    EXPECT_TRUE(IsRed(PixelAt(60, 100)));
+
+    d->Restack(s, ZOrder::NoTopmost);
+    PumpFor(*d, 200);
+    EXPECT_EQ(Sh("xprop -id " + Hex(w) + " _NET_WM_STATE").find("ABOVE"), std::string::npos);
+    Sh("import -window root " + std::string(ZELBRIM_BINARY_DIR) + "/x11-desktop.png");
+}
+
+TEST_F(DesktopTest, HiddenByAnotherProgramReadsHiddenAndComesBack) {
+    Show({200, 200, 300, 260});
+    Sh("xdotool windowunmap " + std::to_string(w));
+    ASSERT_TRUE(PumpUntil(*d, [&] { return !rec.visibility.empty(); }));
+    EXPECT_EQ(rec.visibility.back(), std::make_pair(s, false));
+    d->ShowSurface(s, true);
+    PumpFor(*d, 300);
+    EXPECT_NE(Sh("xwininfo -id " + Hex(w)).find("IsViewable"), std::string::npos);
+}
+
+TEST_F(DesktopTest, CloseButtonAsksToClose) {
+    Show({10, 10, 110, 60});
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = w;
+    ev.xclient.message_type = XInternAtom(other, "WM_PROTOCOLS", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = static_cast<long>(XInternAtom(other, "WM_DELETE_WINDOW", False));
+    ev.xclient.data.l[1] = CurrentTime;
+    XSendEvent(other, w, False, NoEventMask, &ev);
+    XCloseDisplay(other);
+    ASSERT_TRUE(PumpUntil(*d, [&] { return !rec.closes.empty(); }));
+    EXPECT_EQ(rec.closes[0], s);
+}
+
+TEST_F(DesktopTest, KeysAndMouse) {
+    Show({100, 100, 340, 260});
+    d->Activate(s);
+    ASSERT_TRUE(PumpUntil(*d, [&] { return !rec.focus.empty() && rec.focus.back().first == s; }));
+    Sh("xdotool key a shift+b Return Delete F5");
+    Sh("xdotool type '\xc3\xa9'");
+    PumpFor(*d, 200);
+    std::vector<std::pair<UINT, std::string>> downs;
+    for (auto& k : rec.keys) {
+        if (k.down) {
+            downs.push_back({k.vk, k.chars});
+        }
+    }
+    std::vector<std::pair<UINT, std::string>> want = {{'A', "a"},   {0x10, ""}, {'B', "B"},
+                                                      {0x0D, "\r"}, {0x2E, ""}, {0x74, ""}};
+    ASSERT_GE(downs.size(), want.size() + 1);
+    EXPECT_TRUE(std::equal(want.begin(), want.end(), downs.begin()));
+    EXPECT_EQ(downs.back().second, "\xc3\xa9");
+    auto shiftB = std::find_if(rec.keys.begin(), rec.keys.end(),
+                               [](auto& k) { return k.vk == 'B' && k.down; });
+    ASSERT_NE(shiftB, rec.keys.end());
+    EXPECT_TRUE(shiftB->st.shift);
+
+    Sh("xdotool mousemove 150 170 click 1 click 3 click 4");
+    PumpFor(*d, 200);
+    ASSERT_EQ(rec.buttons.size(), 4u);
+    EXPECT_EQ(rec.buttons[0].b, ButtonLeft);
+    EXPECT_TRUE(rec.buttons[0].down);
+    EXPECT_EQ(rec.buttons[0].x, 150);
+    EXPECT_EQ(rec.buttons[0].y, 170);
+    EXPECT_FALSE(rec.buttons[1].down);
+    EXPECT_EQ(rec.buttons[2].b, ButtonRight);
+    EXPECT_EQ(rec.wheels, 1);
+    int x = 0, y = 0;
+    d->CursorPos(x, y);
+    EXPECT_EQ(x, 150);
+    EXPECT_EQ(y, 170);
+}
+
+// A plain window of another program, for focus to come from and go back to.
+pid_t OtherProgram() {
+    return ForkClient([](Display* dpy) {
+        Window o = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 500, 400, 200, 150, 0, 0,
+                                       WhitePixel(dpy, DefaultScreen(dpy)));
+        XClassHint ch{const_cast<char*>("other"), const_cast<char*>("ZelTestOther")};
+        XSetClassHint(dpy, o, &ch);
+        XMapWindow(dpy, o);
+        XSync(dpy, False);
+        for (;;) {
+            XEvent ev;
+            XNextEvent(dpy, &ev);
+        }
+        return 0;
+    });
+}
+
+TEST_F(DesktopTest, FocusNamesTheOtherProgramAndGoesBack) {
+    clients.push_back(OtherProgram());
+    std::string id;
+    ASSERT_TRUE(PumpUntil(*d, [&] {
+        id = Sh("xdotool search --class ZelTestOther");
+        return !id.empty();
+    }));
+    Window other = std::stoul(id);
+    EXPECT_EQ(d->FindForeign("zeltestother"), other);
+    ForeignInfo info = d->QueryForeign(other);
+    EXPECT_TRUE(info.exists);
+    EXPECT_TRUE(info.visible);
+    EXPECT_EQ(info.className, "ZelTestOther");
+    EXPECT_FALSE(d->QueryForeign(0x7ffffff0).exists);
+
+    Sh("xdotool windowactivate --sync " + id);
+    Show({100, 100, 300, 200});
+    d->Activate(s);
+    ASSERT_TRUE(PumpUntil(*d, [&] { return !rec.focus.empty(); }));
+    EXPECT_EQ(rec.focus[0].first, s);
+    EXPECT_EQ(rec.focus[0].second, other);
+
+    EXPECT_TRUE(d->ActivateForeign(other));
+    ASSERT_TRUE(PumpUntil(*d, [&] { return rec.focus.size() >= 2; }));
+    EXPECT_EQ(rec.focus[1].first, 0u);
+    EXPECT_EQ(rec.focus[1].second, other);
+    EXPECT_EQ(Sh("xdotool getactivewindow"), id);
+}
+
+// The source side of XDND v5, dropping `uris` at (x, y) on `target`. Exit status: 0
+// dropped and accepted, 2 refused, 3 finished without success, 4 timeout.
+int DragUris(Display* dpy, Window target, int x, int y, const std::string& uris) {
+    alarm(5);
+    Window src = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
+    auto atom = [&](const char* n) { return XInternAtom(dpy, n, False); };
+    Atom sel = atom("XdndSelection"), uriList = atom("text/uri-list");
+    XSetSelectionOwner(dpy, sel, src, CurrentTime);
+    auto send = [&](const char* type, long l1, long l2, long l3, long l4) {
+        XEvent ev{};
+        ev.xclient.type = ClientMessage;
+        ev.xclient.window = target;
+        ev.xclient.message_type = atom(type);
+        ev.xclient.format = 32;
+        ev.xclient.data.l[0] = static_cast<long>(src);
+        ev.xclient.data.l[1] = l1;
+        ev.xclient.data.l[2] = l2;
+        ev.xclient.data.l[3] = l3;
+        ev.xclient.data.l[4] = l4;
+        XSendEvent(dpy, target, False, NoEventMask, &ev);
+        XFlush(dpy);
+    };
+    send("XdndEnter", 5L << 24, static_cast<long>(uriList), 0, 0);
+    send("XdndPosition", 0, (static_cast<long>(x) << 16) | y, CurrentTime,
+         static_cast<long>(atom("XdndActionCopy")));
+    for (;;) {
+        XEvent ev;
+        XNextEvent(dpy, &ev);
+        if (ev.type == ClientMessage && ev.xclient.message_type == atom("XdndStatus")) {
+            if (!(ev.xclient.data.l[1] & 1)) {
+                send("XdndLeave", 0, 0, 0, 0);
+                return 2;
+            }
+            send("XdndDrop", 0, CurrentTime, 0, 0);
+        } else if (ev.type == SelectionRequest) {
+            XSelectionRequestEvent& rq = ev.xselectionrequest;
+            XEvent reply{};
+            reply.xselection.type = SelectionNotify;
+            reply.xselection.requestor = rq.requestor;
+            reply.xselection.selection = rq.selection;
+            reply.xselection.target = rq.target;
+            reply.xselection.time = rq.time;
+            reply.xselection.property = None;
+            if (rq.target == uriList) {
+                XChangeProperty(dpy, rq.requestor, rq.property, uriList, 8, PropModeReplace,
+                                reinterpret_cast<const unsigned char*>(uris.data()),
+                                static_cast<int>(uris.size()));
+                reply.xselection.property = rq.property;
+            }
+            XSendEvent(dpy, rq.requestor, False, NoEventMask, &reply);
+            XFlush(dpy);
+        } else if (ev.type == ClientMessage && ev.xclient.message_type == atom("XdndFinished")) {
+            return (ev.xclient.data.l[1] & 1) ? 0 : 3;
+        }
+    }
+}
+
+TEST_F(DesktopTest, DropOfTwoFilesArrivesInOrder) {
+    Show({100, 100, 300, 250});
+    Window target = w;
+    std::string uris = "file:///tmp/a%20b.txt\r\n# a comment\r\nfile:///tmp/%C3%BC.txt\r\n";
+    // Not accepting files: refused.
+    pid_t refused = ForkClient([&](Display* dpy) { return DragUris(dpy, target, 150, 150, uris); });
+    int st = -1;
+    PumpUntil(*d, [&] { return waitpid(refused, &st, WNOHANG) == refused; });
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 2) << "the source was not told no";
+
+    d->AcceptFiles(s, true);
+    pid_t src = ForkClient([&](Display* dpy) { return DragUris(dpy, target, 150, 160, uris); });
+    ASSERT_TRUE(PumpUntil(*d, [&] { return !rec.drops.empty(); }));
+    EXPECT_EQ(WaitChild(src), 0);
+    EXPECT_EQ(rec.drops[0].s, s);
+    EXPECT_EQ(rec.drops[0].x, 150);
+    EXPECT_EQ(rec.drops[0].y, 160);
+    EXPECT_EQ(rec.drops[0].paths, (std::vector<std::string>{"/tmp/a b.txt", "/tmp/\xc3\xbc.txt"}));
+
+    d->AcceptFiles(s, false);
+    EXPECT_EQ(Sh("xprop -id " + Hex(w) + " XdndAware").find("ATOM"), std::string::npos);
+}
+
+TEST(UriListTest, FileUrisBecomeNativePaths) {
+    using win16::display::x11::UriListToPaths;
+    struct Case {
+        const char* list;
+        std::vector<std::string> paths;
+    } cases[] = {
+        {"file:///home/u/a.txt\r\nfile:///home/u/b%20c.txt\r\n",
+         {"/home/u/a.txt", "/home/u/b c.txt"}},
+        {"file://localhost/x\nfile://myhost/y\nfile://elsewhere/z\n", {"/x", "/y"}},
+        {"# comment\r\n\r\nhttp://example.com/a\r\nfile:relative\r\nfile:/short\r\n", {"/short"}},
+        {"file:///bad%2\r\nfile:///bad%zz\r\nfile:///nul%00x\r\nfile:///ok%2Fslash", {"/ok/slash"}},
+        {"file:///q?x=1\nfile:///frag#a\nfile:///\xc3\xa9t\xc3\xa9", {"/\xc3\xa9t\xc3\xa9"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(UriListToPaths(c.list, "myhost"), c.paths) << c.list;
+    }
+    std::string many;
+    for (int i = 0; i < 5000; ++i) {
+        many += "file:///f" + std::to_string(i) + "\n";
+    }
+    EXPECT_EQ(UriListToPaths(many, "h").size(), 4096u);
+    EXPECT_TRUE(UriListToPaths("file:///" + std::string(5000, 'a'), "h").empty());
+}
+
+TEST(KeysymTest, VirtualKeys) {
+    using win16::display::x11::KeysymToVk;
+    EXPECT_EQ(KeysymToVk(XK_a), 'A');
+    EXPECT_EQ(KeysymToVk(XK_Z), 'Z');
+    EXPECT_EQ(KeysymToVk(XK_7), '7');
+    EXPECT_EQ(KeysymToVk(XK_F1), 0x70);
+    EXPECT_EQ(KeysymToVk(XK_KP_3), 0x63);
+    EXPECT_EQ(KeysymToVk(XK_Escape), 0x1B);
+    EXPECT_EQ(KeysymToVk(XK_ISO_Left_Tab), 0x09);
+    EXPECT_EQ(KeysymToVk(XK_KP_Enter), 0x0D);
+    EXPECT_EQ(KeysymToVk(XK_Next), 0x22);
+    EXPECT_EQ(KeysymToVk(XK_Alt_L), 0x12);
+    EXPECT_EQ(KeysymToVk(XK_comma), 0xBC);
+    EXPECT_EQ(KeysymToVk(XK_eacute), 0u);
+}
+
+TEST_F(DesktopTest, SecondCopyFindsTheFirstAndOnlyWmCommandGetsThrough) {
+    EXPECT_FALSE(d->AnotherInstance());
+    Show({20, 20, 120, 70});
+    d->ClaimInstance("ZelbrimProbe");
+    Recorder rec2;
+    auto second = OpenDriver(rec2);
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(second->AnotherInstance());
+    EXPECT_FALSE(d->AnotherInstance());
+    ForeignId first = second->FindForeign("ZelbrimProbe");
+    EXPECT_EQ(first, w);
+    EXPECT_TRUE(second->PostForeign(first, kWmCommand, 417, 0xA1B2C3D4u));
+    EXPECT_TRUE(second->PostForeign(first, 0x0010 /* WM_CLOSE */, 0, 0));
+    // Our message type without our marker: ignored too.
+    Display* raw = XOpenDisplay(nullptr);
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = w;
+    ev.xclient.message_type = XInternAtom(raw, "_ZELBRIM_MESSAGE", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = kWmCommand;
+    ev.xclient.data.l[1] = 200;
+    XSendEvent(raw, w, False, NoEventMask, &ev);
+    XCloseDisplay(raw);
+    EXPECT_TRUE(second->PostForeign(first, kWmCommand, 119, 7));
+    ASSERT_TRUE(PumpUntil(*d, [&] { return rec.messages.size() >= 2; }));
+    PumpFor(*d, 200);
+    ASSERT_EQ(rec.messages.size(), 2u);
+    EXPECT_EQ(rec.messages[0].s, s);
+    EXPECT_EQ(rec.messages[0].msg, kWmCommand);
+    EXPECT_EQ(rec.messages[0].w, 417);
+    EXPECT_EQ(rec.messages[0].l, 0xA1B2C3D4u);
+    EXPECT_EQ(rec.messages[1].w, 119);
+    EXPECT_FALSE(second->PostForeign(0x7ffffff0, kWmCommand, 1, 1));
+}
+
+TEST_F(DesktopTest, SignalEndsTheSession) {
+    raise(SIGTERM);
+    d->Wait(d->Now() + 2000);
+    EXPECT_EQ(rec.endSessions, 1);
+    raise(SIGHUP);
+    d->Wait(d->Now() + 100);
+    EXPECT_EQ(rec.endSessions, 1) << "the session ends once";
+}
+
+// A display of its own, to take away or to configure.
+struct PrivateDisplay {
+    Proc server;
+    std::string name;
+    PrivateDisplay() {
+        server = Spawn("exec Xvfb -displayfd 1 -nolisten tcp -screen 0 640x480x24");
+        close(server.in);
+        std::string out;
+        for (int i = 0; i < 100 && out.find('\n') == std::string::npos; ++i) {
+            char buf[64];
+            ssize_t n = read(server.out, buf, sizeof buf);
+            if (n > 0) {
+                out.append(buf, static_cast<size_t>(n));
+            } else {
+                usleep(50000);
+            }
+        }
+        if (!out.empty()) {
+            name = ":" + out.substr(0, out.find('\n'));
+        }
+    }
+    ~PrivateDisplay() {
+        kill(server.pid, SIGKILL);
+        waitpid(server.pid, nullptr, 0);
+        close(server.out);
+    }
+    std::unique_ptr<X11Driver> Open(Recorder& rec) {
+        std::string saved = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+        setenv("DISPLAY", name.c_str(), 1);
+        auto d = OpenDriver(rec);
+        setenv("DISPLAY", saved.c_str(), 1);
+        return d;
+    }
+};
+
+TEST(DisplayTest, ScreenSizeAndDpiFromTheServer) {
+    REQUIRE_DISPLAY();
+    PrivateDisplay xs;
+    ASSERT_FALSE(xs.name.empty());
+    Recorder rec;
+    auto plain = xs.Open(rec);
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->ScreenWidth(), 640);
+    EXPECT_EQ(plain->ScreenHeight(), 480);
+    EXPECT_EQ(plain->Dpi(), 96);
+    std::string cmd = "DISPLAY=" + xs.name +
+                      " xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER 'Xft.dpi:\t144\n'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    auto hidpi = xs.Open(rec);
+    ASSERT_TRUE(hidpi);
+    EXPECT_EQ(hidpi->Dpi(), 144);
+}
+
+TEST(DisplayTest, LostDisplayEndsTheSessionAndNoDisplayIsReported) {
+    REQUIRE_DISPLAY();
+    Recorder rec;
+    std::unique_ptr<X11Driver> d;
+    std::string name;
+    {
+        PrivateDisplay xs;
+        ASSERT_FALSE(xs.name.empty());
+        name = xs.name;
+        d = xs.Open(rec);
+        ASSERT_TRUE(d);
+        SurfaceParams p;
+        p.className = "ZelbrimProbe";
+        p.rect = {0, 0, 50, 50};
+        SurfaceId s = d->CreateSurface(p);
+        d->ShowSurface(s, true);
+        d->Wait(d->Now() + 100);
+    } // the server is killed here
+    DWORD until = d->Now() + 5000;
+    while (rec.endSessions == 0 && static_cast<int32_t>(until - d->Now()) > 0) {
+        d->Wait(d->Now() + 100);
+    }
+    EXPECT_EQ(rec.endSessions, 1);
+    // What the program does while ending must not touch the dead connection.
+    win16::Surface px;
+    px.Resize(10, 10);
+    d->Present(1, px, {0, 0, 10, 10});
+    d->ExportClipboard("saved");
+    EXPECT_EQ(d->FindForeign("x"), 0u);
+    d->Wait(d->Now() + 10);
+    d.reset();
+
+    std::string saved = std::getenv("DISPLAY");
+    setenv("DISPLAY", name.c_str(), 1);
+    std::string why;
+    EXPECT_EQ(win16::display::x11::Open(&why), nullptr);
+    setenv("DISPLAY", saved.c_str(), 1);
+    EXPECT_NE(why.find(name), std::string::npos) << why;
+}
+
+} // namespace
+} // namespace x11test
