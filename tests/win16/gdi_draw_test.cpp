@@ -4,52 +4,13 @@
 
 #include "gdi/device.h"
 #include "gdi/image.h"
+#include "gdi_canvas.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 namespace {
-
-using win16::gdi::ToColorRef;
-using win16::gdi::ToPixel;
-
-struct Canvas {
-    win16::Surface surface;
-    HDC dc = 0;
-    // The DC's origin at (ox, oy) of the surface, clipped to clip (surface coordinates).
-    Canvas(int w, int h, COLORREF fill, int ox = 0, int oy = 0, RECT clip = {0, 0, 0, 0}) {
-        surface.Resize(w, h);
-        for (auto& p : surface.pixels)
-            p = ToPixel(fill);
-        if (IsRectEmpty(&clip))
-            SetRect(&clip, 0, 0, w, h);
-        dc = win16::gdi::CreateSurfaceDC(&surface, win16::gdi::DCKind::Paint, 0, ox, oy,
-                                         {{clip.left, clip.top, clip.right, clip.bottom}});
-    }
-    ~Canvas() { DeleteDC(dc); }
-    COLORREF At(int x, int y) const { return ToColorRef(surface.Row(y)[x]); }
-    // Bounding box of the pixels that differ from `fill`, in surface coordinates.
-    RECT Ink(COLORREF fill) const {
-        RECT r{32767, 32767, -1, -1};
-        for (int y = 0; y < surface.height; ++y)
-            for (int x = 0; x < surface.width; ++x)
-                if (At(x, y) != fill) {
-                    r.left = std::min<int16_t>(r.left, x);
-                    r.top = std::min<int16_t>(r.top, y);
-                    r.right = std::max<int16_t>(r.right, x + 1);
-                    r.bottom = std::max<int16_t>(r.bottom, y + 1);
-                }
-        return r;
-    }
-    int Count(COLORREF c, RECT r) const {
-        int n = 0;
-        for (int y = r.top; y < r.bottom; ++y)
-            for (int x = r.left; x < r.right; ++x)
-                n += At(x, y) == c;
-        return n;
-    }
-};
 
 HFONT PopupFont() {
     LOGFONT lf{};

@@ -33,34 +33,6 @@ const LOGFONT& PopupFontRef(int height) {
     return lf;
 }
 
-// A surface DC covering a w x h surface, for drawing checks.
-struct Canvas {
-    win16::Surface surface;
-    HDC dc = 0;
-    Canvas(int w, int h, COLORREF fill = RGB(255, 255, 255)) {
-        surface.Resize(w, h);
-        for (auto& p : surface.pixels)
-            p = win16::gdi::ToPixel(fill);
-        dc = win16::gdi::CreateSurfaceDC(&surface, win16::gdi::DCKind::Memory, 0, 0, 0,
-                                         {{0, 0, w, h}});
-    }
-    ~Canvas() { DeleteDC(dc); }
-    COLORREF At(int x, int y) const { return win16::gdi::ToColorRef(surface.Row(y)[x]); }
-    // Rows and columns holding any pixel other than the fill colour.
-    RECT Ink(COLORREF fill = RGB(255, 255, 255)) const {
-        RECT r{32767, 32767, -1, -1};
-        for (int y = 0; y < surface.height; ++y)
-            for (int x = 0; x < surface.width; ++x)
-                if (At(x, y) != fill) {
-                    r.left = std::min<int16_t>(r.left, x);
-                    r.top = std::min<int16_t>(r.top, y);
-                    r.right = std::max<int16_t>(r.right, x + 1);
-                    r.bottom = std::max<int16_t>(r.bottom, y + 1);
-                }
-        return r;
-    }
-};
-
 class GdiText : public ::testing::Test {
   protected:
     void TearDown() override { OverrideScreen(0, 0, 0); }

@@ -164,6 +164,18 @@ TEST_F(UserClipboard, OtherProgramsChangeGivesExactBlockFromTheLoop) {
     EXPECT_EQ(ours.captured.back(), "plain");
 }
 
+TEST_F(UserClipboard, ContentThatIsNotTextNotifiesAndOffersNoText) {
+    JoinOurs();
+    desk.Then([&] { desk.SetClipboard("text"); })
+        .Then([&] { desk.SetClipboardNotText(); })
+        .Then([&] {
+            // An image replaced the text: the viewers hear of it, and no text is offered.
+            EXPECT_EQ(ours.captured, (std::vector<std::string>{"text", ""}));
+            EXPECT_FALSE(IsClipboardFormatAvailable(CF_TEXT));
+        });
+    EXPECT_TRUE(desk.RunLoop().scriptEnded);
+}
+
 TEST_F(UserClipboard, AViewerThatJoinedBeforeOursGetsEveryNoticeFirst) {
     Viewer& before = desk.AddViewer();
     std::vector<std::string> order;

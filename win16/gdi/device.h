@@ -32,9 +32,6 @@ struct IRect {
     IRect Intersect(const IRect& o) const;
     IRect Offset(int dx, int dy) const { return {left + dx, top + dy, right + dx, bottom + dy}; }
 };
-inline IRect FromRect(const RECT& r) {
-    return {r.left, r.top, r.right, r.bottom};
-}
 
 // A region as a list of disjoint rectangles.
 using Region = std::vector<IRect>;

@@ -541,6 +541,12 @@ void Desktop::SetClipboard(const std::string& text, bool secret) {
     AfterAction();
 }
 
+void Desktop::SetClipboardNotText() {
+    auto& d = driver_;
+    Act([&d] { d.SetClipboardFromOther(std::string(), false, false); });
+    AfterAction();
+}
+
 std::string Desktop::Clipboard() {
     return driver_.Clipboard().text;
 }

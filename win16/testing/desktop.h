@@ -210,6 +210,8 @@ class Desktop {
     // ---- The clipboard ------------------------------------------------------------
     // Another program puts text on the clipboard (optionally marked secret).
     void SetClipboard(const std::string& text, bool secret = false);
+    // Another program puts something that is not text on the clipboard (an image).
+    void SetClipboardNotText();
     // What another program would read from the clipboard now.
     std::string Clipboard();
     bool ClipboardSecret();

@@ -68,7 +68,8 @@ void NotifyViewers() {
     --c.noticeDepth;
 }
 
-// Another program's text replaces everything: one new block of exactly length + 1 bytes.
+// Another program's change replaces everything: its text, when it has one, in one new block
+// of exactly length + 1 bytes.
 void ApplyForeignClipboard(const display::ClipboardText& content) {
     ClipboardState& c = S().clip;
     if (c.open) {
@@ -82,7 +83,7 @@ void ApplyForeignClipboard(const display::ClipboardText& content) {
     size_t len = content.text.size();
     if (const void* nul = std::memchr(content.text.data(), 0, len))
         len = static_cast<size_t>(static_cast<const char*>(nul) - content.text.data());
-    if (len < 0xFFFFFFF0u) {
+    if (content.hasText && len < 0xFFFFFFF0u) {
         HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, static_cast<DWORD>(len + 1));
         if (char* p = h ? static_cast<char*>(GlobalLock(h)) : nullptr) {
             std::memcpy(p, content.text.data(), len);

@@ -1,6 +1,5 @@
-// What the controls share: notifications, fonts, text order and the Windows 3.1 look of
-// button faces and labels; and the registration of the system classes.
-#include "gdi/style.h"
+// What the controls share: notifications, fonts, text order, fills, lines and labels; and
+// the registration of the system classes.
 #include "user/controls_internal.h"
 
 #include <cctype>
@@ -88,10 +87,6 @@ void Line(HDC dc, int x1, int y1, int x2, int y2, COLORREF color) {
     LineTo(dc, x2, y2);
     SelectObject(dc, old);
     DeleteObject(pen);
-}
-
-void DrawButtonFace(HDC dc, const RECT& r, bool pressed, bool defaultButton) {
-    style::ButtonFace(dc, r, pressed, defaultButton);
 }
 
 void DrawLabel(HDC dc, std::string_view text, RECT r, UINT format, bool prefix) {

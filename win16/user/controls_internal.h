@@ -58,8 +58,6 @@ void ForgetScrollBars(HWND hwnd);
 // ---- Painting helpers (the Windows 3.1 look) -----------------------------------------
 void Fill(HDC dc, const RECT& r, COLORREF color);
 void Line(HDC dc, int x1, int y1, int x2, int y2, COLORREF color);
-// A raised 3D button face with its black outline (pressed: the sunken form).
-void DrawButtonFace(HDC dc, const RECT& r, bool pressed, bool defaultButton);
 // Draws text with & mnemonics (&& shows one &).
 void DrawLabel(HDC dc, std::string_view text, RECT r, UINT format, bool prefix = true);
 

@@ -104,6 +104,16 @@ void FocusTo(HWND dialog, HWND control) {
 }
 
 // The checked radio button of the group that control starts, or control itself.
+// Back to the control that had the focus when the dialog was last left, else to the first
+// tab stop.
+void RestoreFocus(HWND dialog, const Dialog& d) {
+    HWND f = IsWindow(d.lastFocus) && GetParent(d.lastFocus) == dialog
+                 ? d.lastFocus
+                 : GetNextDlgTabItem(dialog, 0, FALSE);
+    if (f)
+        SetFocus(f);
+}
+
 HWND CheckedInGroup(HWND dialog, HWND control) {
     if (!(Code(control) & DLGC_RADIOBUTTON))
         return control;
@@ -488,21 +498,12 @@ LRESULT DefDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
             if (HWND f = FocusControl(dialog))
                 d->lastFocus = f;
         } else if (!d->initializing) {
-            HWND f = IsWindow(d->lastFocus) && GetParent(d->lastFocus) == dialog
-                         ? d->lastFocus
-                         : GetNextDlgTabItem(dialog, 0, FALSE);
-            if (f)
-                SetFocus(f);
+            RestoreFocus(dialog, *d);
         }
         return 0;
-    case WM_SETFOCUS: {
-        HWND f = IsWindow(d->lastFocus) && GetParent(d->lastFocus) == dialog
-                     ? d->lastFocus
-                     : GetNextDlgTabItem(dialog, 0, FALSE);
-        if (f)
-            SetFocus(f);
+    case WM_SETFOCUS:
+        RestoreFocus(dialog, *d);
         return 0;
-    }
     case WM_SYSKEYDOWN:
         if (wParam == VK_F4) {
             PostMessage(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);

@@ -426,7 +426,6 @@ void KeyDown(HWND hwnd, Edit* e, UINT vk) {
     bool ctrl = GetKeyState(VK_CONTROL) < 0;
     bool multi = Multi(hwnd);
     bool readOnly = (Style(hwnd) & ES_READONLY) != 0;
-    int lineStart = e->lines[static_cast<size_t>(LineOf(e, e->caret))].start;
     const LineSpan& cur = e->lines[static_cast<size_t>(LineOf(e, e->caret))];
     if (vk != VK_UP && vk != VK_DOWN && vk != VK_PRIOR && vk != VK_NEXT)
         e->goalX = -1;
@@ -444,7 +443,7 @@ void KeyDown(HWND hwnd, Edit* e, UINT vk) {
             Move(hwnd, e, ctrl ? WordRight(e, e->caret) : Next(e, e->caret), shift);
         break;
     case VK_HOME:
-        Move(hwnd, e, ctrl ? 0 : lineStart, shift);
+        Move(hwnd, e, ctrl ? 0 : cur.start, shift);
         break;
     case VK_END:
         Move(hwnd, e, ctrl ? Len(e) : cur.start + cur.length, shift);

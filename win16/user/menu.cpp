@@ -31,11 +31,11 @@ std::map<HMENU, Menu>& Menus() {
 }
 
 HMENU NewMenu(bool popup) {
-    static WORD next = 0x6000;
-    for (int tries = 0; tries < 0x1000; tries++) {
-        HMENU h = ++next;
-        if (next >= 0x6FFF)
-            next = 0x6000;
+    // 3 modulo 4: never the number of a window (0), a memory block (2) or a GDI object (1).
+    static WORD next = 0x6003;
+    for (int tries = 0; tries < 0x400; tries++) {
+        HMENU h = next;
+        next = static_cast<WORD>(next >= 0x6FFF ? 0x6003 : next + 4);
         if (!Menus().count(h)) {
             Menus()[h].popup = popup;
             return h;

@@ -257,6 +257,21 @@ class Lexer {
     }
 
     // Skips blanks and comments; false at the end of the current source.
+    // Up to the end of the line (a "//" comment) or past the "*/" (the "/*" at s.pos).
+    void SkipLineComment(Source& s) {
+        while (s.pos < s.text.size() && s.text[s.pos] != '\n')
+            s.pos++;
+    }
+    void SkipBlockComment(Source& s) {
+        size_t end = s.text.find("*/", s.pos + 2);
+        if (end == std::string::npos)
+            Fail("comment not closed");
+        for (size_t i = s.pos; i < end; i++)
+            if (s.text[i] == '\n')
+                s.line++;
+        s.pos = end + 2;
+    }
+
     void SkipSpace(Source& s) {
         while (s.pos < s.text.size()) {
             char c = s.text[s.pos];
@@ -267,16 +282,9 @@ class Lexer {
             } else if (c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v') {
                 s.pos++;
             } else if (c == '/' && s.pos + 1 < s.text.size() && s.text[s.pos + 1] == '/') {
-                while (s.pos < s.text.size() && s.text[s.pos] != '\n')
-                    s.pos++;
+                SkipLineComment(s);
             } else if (c == '/' && s.pos + 1 < s.text.size() && s.text[s.pos + 1] == '*') {
-                size_t end = s.text.find("*/", s.pos + 2);
-                if (end == std::string::npos)
-                    Fail("comment not closed");
-                for (size_t i = s.pos; i < end; i++)
-                    if (s.text[i] == '\n')
-                        s.line++;
-                s.pos = end + 2;
+                SkipBlockComment(s);
             } else {
                 return;
             }
@@ -295,18 +303,11 @@ class Lexer {
                 continue;
             }
             if (s.text.compare(s.pos, 2, "//") == 0) {
-                while (s.pos < s.text.size() && s.text[s.pos] != '\n')
-                    s.pos++;
+                SkipLineComment(s);
                 break;
             }
             if (s.text.compare(s.pos, 2, "/*") == 0) {
-                size_t end = s.text.find("*/", s.pos + 2);
-                if (end == std::string::npos)
-                    Fail("comment not closed");
-                for (size_t i = s.pos; i < end; i++)
-                    if (s.text[i] == '\n')
-                        s.line++;
-                s.pos = end + 2;
+                SkipBlockComment(s);
                 out += ' ';
                 continue;
             }

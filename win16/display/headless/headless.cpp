@@ -289,8 +289,8 @@ const OurSurface* HeadlessDriver::Ours(SurfaceId s) const {
     return it == ours_.end() ? nullptr : &it->second;
 }
 
-void HeadlessDriver::SetClipboardFromOther(const std::string& text, bool secret) {
-    clipboard_ = ClipboardText{text, secret};
+void HeadlessDriver::SetClipboardFromOther(const std::string& text, bool secret, bool hasText) {
+    clipboard_ = ClipboardText{text, secret, hasText};
     clipboardOurs_ = false;
     if (sink_)
         sink_->ClipboardChanged(clipboard_);

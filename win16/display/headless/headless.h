@@ -120,7 +120,7 @@ class HeadlessDriver final : public Driver {
 
     // The shared clipboard: what other programs read; set by another program with a
     // ClipboardChanged event.
-    void SetClipboardFromOther(const std::string& text, bool secret);
+    void SetClipboardFromOther(const std::string& text, bool secret, bool hasText = true);
     const ClipboardText& Clipboard() const { return clipboard_; }
     bool ClipboardOwnedByUs() const { return clipboardOurs_; }
     void SetClipboardBusy(bool busy) { clipboardBusy_ = busy; }
