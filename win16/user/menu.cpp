@@ -656,12 +656,7 @@ void PaintMenuBar(HWND hwnd) {
 }
 
 void RegisterMenus() {
-    WNDCLASS wc{};
-    wc.style = CS_GLOBALCLASS | CS_SAVEBITS;
-    wc.lpfnWndProc = PopupProc;
-    wc.hCursor = LoadCursor(0, IDC_ARROW);
-    wc.lpszClassName = "#32768";
-    RegisterClass(&wc);
+    RegisterSystemClass("#32768", CS_SAVEBITS, PopupProc);
     // A handler installed before (a test's own) is kept.
     if (!user::S().systemMenu)
         user::SetSystemMenuHandler(MenuHandler);
