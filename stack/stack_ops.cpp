@@ -16,6 +16,13 @@ static void ClearSlot(StackEntry& slot) {
     slot.preview[0] = 0;
 }
 
+// Moving the slots up or down the table copies them one by one.
+static void CopySlot(StackEntry& to, const StackEntry& from) {
+    lstrcpy(to.preview, from.preview);
+    to.length = from.length;
+    to.text = from.text;
+}
+
 // A text that its source marks as secret (a password manager's hint) is not kept.
 static bool ClipboardHoldsSecret() {
     return IsClipboardFormatAvailable(RegisterClipboardFormat(CLIPBOARD_SECRET_FORMAT)) != 0;
@@ -116,9 +123,7 @@ BOOL PushText(HGLOBAL block, LPCSTR text) {
     }
 
     for (uint16_t k = static_cast<uint16_t>(n - 1); k >= 1; --k) {
-        lstrcpy(slots[k].preview, slots[k - 1].preview);
-        slots[k].length = slots[k - 1].length;
-        slots[k].text = slots[k - 1].text;
+        CopySlot(slots[k], slots[k - 1]);
     }
 
     slots[0].length = length;
@@ -154,9 +159,7 @@ void RemoveItem(int16_t index) {
     }
     ClearSlot(slots[i]);
     for (uint16_t k = i; k + 1 < StackCapacity; ++k) {
-        lstrcpy(slots[k].preview, slots[k + 1].preview);
-        slots[k].length = slots[k + 1].length;
-        slots[k].text = slots[k + 1].text;
+        CopySlot(slots[k], slots[k + 1]);
         ClearSlot(slots[k + 1]);
     }
 }

@@ -22,6 +22,11 @@ struct SavedEntry {
 static_assert(sizeof(StackEntry) == 30, "a stack slot is 30 bytes");
 static_assert(sizeof(SavedEntry) == 32, "a saved index record is 32 bytes");
 
+// An index entry that stands for a saved text (neither free nor marked deleted).
+inline bool HoldsSavedText(const SavedEntry& entry) {
+    return entry.offset != 0 && entry.preview[0] != 0;
+}
+
 constexpr int PREVIEW_SIZE = 26;
 constexpr DWORD STACK_TABLE_SPARE = 32;
 

@@ -18,8 +18,6 @@ BOOL DataFileDamaged = FALSE;
 static uint16_t SavedRecordsTaken = 0;
 static BOOL SurplusSavedRecords = FALSE;
 
-constexpr uint16_t MAX_SAVED_ITEMS = 100;
-
 // ---- Paths and files --------------------------------------------------------------------
 
 void DataFilePath(LPSTR out) {
@@ -304,7 +302,7 @@ static HGLOBAL ReadSavedTextsFrom(LPCSTR path, SavedTextsFailure* failed) {
     uint16_t slots = SavedSlotsInUse();
     bool any = false;
     for (uint16_t k = 0; k < slots; ++k)
-        any = any || (SavedIndexAddress[k].offset && SavedIndexAddress[k].preview[0]);
+        any = any || HoldsSavedText(SavedIndexAddress[k]);
     HFILE file = path[0] ? _lopen(path, OF_READ) : HFILE_ERROR;
     if (file == HFILE_ERROR) {
         GlobalFree(tableHandle);
@@ -318,7 +316,7 @@ static HGLOBAL ReadSavedTextsFrom(LPCSTR path, SavedTextsFailure* failed) {
     bool ok = table != nullptr;
     for (uint16_t k = 0; ok && k < slots; ++k) {
         const SavedEntry& entry = SavedIndexAddress[k];
-        if (!entry.offset || !entry.preview[0])
+        if (!HoldsSavedText(entry))
             continue;
         _llseek(file, static_cast<LONG>(entry.offset), FILE_BEGIN);
         uint16_t n = entry.length < Settings.maxItemBytes ? entry.length : Settings.maxItemBytes;

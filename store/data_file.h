@@ -10,6 +10,8 @@
 constexpr int DATA_HEADER_SIZE = 6;
 constexpr int RECORD_HEADER_SIZE = 8;
 constexpr int DATA_PATH_SIZE = 80; // a 59-character directory and "Zelbrim.dat"
+// The saved list holds at most this many items: the most its index takes at a load.
+constexpr uint16_t MAX_SAVED_ITEMS = 100;
 
 extern const BYTE DataFileMagic[4];
 extern const BYTE SavedRecordTag[4];

@@ -11,7 +11,6 @@
 
 constexpr DWORD COPY_BUFFER_SIZE = 32032;
 constexpr UINT COPY_CHUNK = 32000;
-constexpr uint16_t MAX_SAVED_ITEMS = 100;
 
 void AddToSavedList(int16_t stackIndex) {
     NormaliseDataDir();
@@ -50,8 +49,7 @@ void AddToSavedList(int16_t stackIndex) {
     uint16_t slots = SavedSlotsInUse();
     uint16_t held = 0;
     for (uint16_t k = 0; k < slots; ++k)
-        held = static_cast<uint16_t>(
-            held + (SavedIndexAddress[k].offset && SavedIndexAddress[k].preview[0]));
+        held = static_cast<uint16_t>(held + HoldsSavedText(SavedIndexAddress[k]));
     if (stackIndex != -1 && held >= MAX_SAVED_ITEMS) {
         fail(true); // the list is full: the next load could not take one more
         return;
@@ -86,7 +84,7 @@ void AddToSavedList(int16_t stackIndex) {
 
         for (uint16_t k = 0; k < slots; ++k) {
             const SavedEntry& entry = SavedIndexAddress[k];
-            if (!entry.offset || !entry.preview[0])
+            if (!HoldsSavedText(entry))
                 continue;
             // Written as a whole record of the length the index holds; the old file is
             // then read on from the end of the old record.

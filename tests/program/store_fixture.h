@@ -92,7 +92,7 @@ class ProgramFiles : public ScratchHome {
         std::vector<SavedEntry> entries;
         EXPECT_TRUE(LockTables());
         for (uint16_t k = 0; k < SavedSlotsInUse(); ++k)
-            if (SavedIndexAddress[k].offset && SavedIndexAddress[k].preview[0])
+            if (HoldsSavedText(SavedIndexAddress[k]))
                 entries.push_back(SavedIndexAddress[k]);
         UnlockTables();
         return entries;

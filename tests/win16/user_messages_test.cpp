@@ -164,6 +164,27 @@ TEST_F(UserMessages, DestroyedAndWrongHandlesFailSoftly) {
     GlobalFree(block);
 }
 
+TEST_F(UserMessages, ObjectsAndMenusAreNeverTakenForWindows) {
+    std::vector<HWND> windows;
+    for (int i = 0; i < 4; ++i)
+        windows.push_back(probe::Make(0, 0, 10, 10, WS_POPUP));
+    std::vector<HANDLE> others;
+    for (int i = 0; i < 9000; ++i) // more objects than lie below the first window's number
+        others.push_back(CreateSolidBrush(RGB(i & 0xFF, 0, 0)));
+    for (int i = 0; i < 8; ++i)
+        others.push_back(CreatePopupMenu());
+    for (HANDLE h : others) {
+        ASSERT_NE(h, 0);
+        EXPECT_FALSE(IsWindow(h)) << std::hex << h;
+    }
+    for (HWND w : windows)
+        EXPECT_TRUE(IsWindow(w));
+    for (HANDLE h : others) {
+        if (!DeleteObject(h))
+            DestroyMenu(h);
+    }
+}
+
 TEST_F(UserMessages, WindowDestroyingItselfInsideAMessageIsSafe) {
     HWND w = probe::Make(0, 0, 10, 10, WS_POPUP);
     probe::Handlers()[{w, WM_USER}] = [](HWND h, WPARAM, LPARAM, LRESULT* r) {

@@ -262,3 +262,46 @@ TEST_F(ZelbrimX11, ScreenshotsOfThePopupInBothSchemes) {
     kill(pid, SIGTERM);
     EXPECT_EQ(WaitExit(pid, 5s), 0);
 }
+
+TEST_F(ZelbrimX11, EscOnThePopupHandsTheFocusBackToTheProgramUsedBefore) {
+    Display* dpy = XOpenDisplay(nullptr);
+    ASSERT_NE(dpy, nullptr);
+    Window editor =
+        XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 100, 200, 300, 200, 0, 0, 0xFFFFFF);
+    XStoreName(dpy, editor, "editor");
+    XMapWindow(dpy, editor);
+    XFlush(dpy);
+    pid_t pid = Start();
+    std::string popup = WaitForPopup();
+    ASSERT_FALSE(popup.empty());
+    std::this_thread::sleep_for(300ms);
+    Shell("xdotool windowactivate --sync " + std::to_string(editor) + " 2>/dev/null");
+    std::this_thread::sleep_for(300ms);
+    // The user clicks the popup, then hits Esc on it.
+    Shell("xdotool mousemove --window " + popup + " 10 8 click 1 2>/dev/null");
+    std::this_thread::sleep_for(400ms);
+    EXPECT_EQ(Trim(Shell("xdotool getactivewindow 2>/dev/null")), popup);
+    Shell("xdotool key Escape 2>/dev/null");
+    std::string active;
+    for (int i = 0; i < 50 && active != std::to_string(editor); ++i) {
+        std::this_thread::sleep_for(40ms);
+        active = Trim(Shell("xdotool getactivewindow 2>/dev/null"));
+    }
+    EXPECT_EQ(active, std::to_string(editor));
+    kill(pid, SIGTERM);
+    EXPECT_EQ(WaitExit(pid, 5s), 0);
+    XDestroyWindow(dpy, editor);
+    XCloseDisplay(dpy);
+}
+
+TEST_F(ZelbrimX11, ALostDisplaySavesTheStackAndEnds) {
+    pid_t pid = Start();
+    std::string popup = WaitForPopup();
+    ASSERT_FALSE(popup.empty());
+    Copy("kept when the display goes");
+    std::this_thread::sleep_for(400ms);
+    // The X server drops the program's connection.
+    Shell("xkill -id " + popup + " >/dev/null 2>&1");
+    EXPECT_EQ(WaitExit(pid, 5s), 0);
+    EXPECT_EQ(DataFile(), StackFile({"kept when the display goes"}));
+}

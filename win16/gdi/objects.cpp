@@ -29,9 +29,15 @@ struct Entry {
 };
 
 // Handles start high so the system-colour brushes (1 .. 21) and small numbers never
-// name an object.
-constexpr HANDLE kFirstHandle = 0x2000;
-constexpr HANDLE kLastHandle = 0xFFF0;
+// name an object, and are 1 modulo 4, so no window (0), memory block (2) or menu (3)
+// handle can be taken for an object.
+constexpr HANDLE kFirstHandle = 0x2001;
+constexpr HANDLE kLastHandle = 0xFFFD;
+constexpr HANDLE kHandleStep = 4;
+
+HANDLE Following(HANDLE h) {
+    return h >= kLastHandle ? kFirstHandle : static_cast<HANDLE>(h + kHandleStep);
+}
 
 struct Table {
     std::map<HANDLE, Entry> entries;
@@ -39,14 +45,14 @@ struct Table {
     HANDLE stock[SYSTEM_FIXED_FONT + 1] = {};
 
     HANDLE Add(Object o, bool stock = false) {
-        if (entries.size() >= kLastHandle - kFirstHandle)
+        if (entries.size() > (kLastHandle - kFirstHandle) / kHandleStep)
             return 0;
         // Cycle through the range before reusing a number, so a stale handle rarely
         // names a new object.
         while (entries.count(next))
-            next = next >= kLastHandle ? kFirstHandle : next + 1;
+            next = Following(next);
         HANDLE h = next;
-        next = next >= kLastHandle ? kFirstHandle : next + 1;
+        next = Following(next);
         entries.emplace(h, Entry{std::move(o), stock});
         return h;
     }

@@ -26,22 +26,30 @@ Drives& State() {
     return drives;
 }
 
+// The pieces of text between separators; a separator at the very end starts no piece.
+std::vector<std::string_view> Split(std::string_view text, char separator) {
+    std::vector<std::string_view> pieces;
+    size_t i = 0;
+    while (i < text.size()) {
+        size_t j = text.find(separator, i);
+        if (j == std::string_view::npos)
+            j = text.size();
+        pieces.push_back(text.substr(i, j - i));
+        i = j + 1;
+    }
+    return pieces;
+}
+
 // Lexical clean-up of an absolute host path: no "." or "..", no doubled or trailing '/'.
 std::string CleanHostPath(std::string_view path) {
     std::vector<std::string_view> parts;
-    size_t i = 0;
-    while (i < path.size()) {
-        size_t j = path.find('/', i);
-        if (j == std::string_view::npos)
-            j = path.size();
-        std::string_view part = path.substr(i, j - i);
+    for (std::string_view part : Split(path, '/')) {
         if (part == "..") {
             if (!parts.empty())
                 parts.pop_back();
         } else if (!part.empty() && part != ".") {
             parts.push_back(part);
         }
-        i = j + 1;
     }
     std::string out;
     for (auto p : parts) {
@@ -118,15 +126,8 @@ bool ValidComponent(std::string_view part) {
 // Splits the part of a full DOS path behind "X:\".
 std::vector<std::string> Components(std::string_view full) {
     std::vector<std::string> parts;
-    std::string_view rest = full.substr(3);
-    size_t i = 0;
-    while (i < rest.size()) {
-        size_t j = rest.find('\\', i);
-        if (j == std::string_view::npos)
-            j = rest.size();
-        parts.emplace_back(rest.substr(i, j - i));
-        i = j + 1;
-    }
+    for (std::string_view part : Split(full.substr(3), '\\'))
+        parts.emplace_back(part);
     return parts;
 }
 
@@ -214,14 +215,10 @@ std::optional<std::string> FullDosPath(std::string_view path) {
     } else {
         rest.remove_prefix(1);
     }
-    size_t i = 0;
-    while (i < rest.size()) {
-        size_t j = rest.find('\\', i);
-        if (j == std::string_view::npos)
-            j = rest.size();
-        std::string_view part = rest.substr(i, j - i);
-        if (part == ".") {
-        } else if (part == "..") {
+    for (std::string_view part : Split(rest, '\\')) {
+        if (part == ".")
+            continue;
+        if (part == "..") {
             if (parts.empty())
                 return std::nullopt;
             parts.pop_back();
@@ -230,7 +227,6 @@ std::optional<std::string> FullDosPath(std::string_view path) {
         } else {
             parts.emplace_back(part);
         }
-        i = j + 1;
     }
     std::string full{drive, ':', '\\'};
     for (size_t k = 0; k < parts.size(); ++k) {
@@ -312,18 +308,14 @@ std::optional<std::string> HostToDosPath(std::string_view hostPath) {
     std::string rest =
         root == "/" ? clean.substr(1) : clean.substr(std::min(clean.size(), root.size() + 1));
     std::string out{drive, ':', '\\'};
-    size_t i = 0;
-    while (i < rest.size()) {
-        size_t j = rest.find('/', i);
-        if (j == std::string::npos)
-            j = rest.size();
-        std::string_view part = std::string_view(rest).substr(i, j - i);
+    bool first = true;
+    for (std::string_view part : Split(rest, '/')) {
         if (!ValidComponent(part))
             return std::nullopt;
-        if (i)
+        if (!first)
             out += '\\';
         out += part;
-        i = j + 1;
+        first = false;
     }
     return out;
 }

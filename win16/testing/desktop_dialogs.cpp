@@ -1,3 +1,4 @@
+// The test desktop's side of dialogs and message boxes, read from the controls' own records.
 #include "testing/desktop_dialogs.h"
 
 #include "user/controls_internal.h"

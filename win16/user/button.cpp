@@ -257,12 +257,7 @@ void ClickButton(HWND hwnd) {
 }
 
 void RegisterButton() {
-    WNDCLASS wc{};
-    wc.style = CS_DBLCLKS | CS_GLOBALCLASS | CS_PARENTDC;
-    wc.lpfnWndProc = ButtonProc;
-    wc.hCursor = LoadCursor(0, IDC_ARROW);
-    wc.lpszClassName = "BUTTON";
-    RegisterClass(&wc);
+    RegisterSystemClass("BUTTON", CS_DBLCLKS | CS_PARENTDC, ButtonProc);
 }
 
 } // namespace win16::ctl

@@ -370,12 +370,7 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 } // namespace
 
 void RegisterComboBox() {
-    WNDCLASS wc{};
-    wc.style = CS_DBLCLKS | CS_GLOBALCLASS;
-    wc.lpfnWndProc = ComboProc;
-    wc.hCursor = LoadCursor(0, IDC_ARROW);
-    wc.lpszClassName = "COMBOBOX";
-    RegisterClass(&wc);
+    RegisterSystemClass("COMBOBOX", CS_DBLCLKS, ComboProc);
 }
 
 } // namespace win16::ctl

@@ -112,6 +112,17 @@ bool IsDialog(HWND hwnd) {
     return hwnd && GetClassName(hwnd, name, sizeof name) && lstrcmp(name, kDialogClass) == 0;
 }
 
+void RegisterSystemClass(LPCSTR name, UINT style, WNDPROCFN proc, LPCSTR cursor,
+                         HBRUSH background) {
+    WNDCLASS wc{};
+    wc.style = style | CS_GLOBALCLASS;
+    wc.lpfnWndProc = proc;
+    wc.hCursor = LoadCursor(0, cursor);
+    wc.hbrBackground = background;
+    wc.lpszClassName = name;
+    RegisterClass(&wc);
+}
+
 } // namespace win16::ctl
 
 namespace win16 {

@@ -76,6 +76,9 @@ void SetListOwner(HWND list, HWND combo);
 // The dropped list takes the mouse (tracking a drag when the button is still down).
 void TrackDroppedList(HWND list, bool buttonDown);
 
+// Registers a system class (CS_GLOBALCLASS is added); RegisterClass refuses one that exists.
+void RegisterSystemClass(LPCSTR name, UINT style, WNDPROCFN proc, LPCSTR cursor = IDC_ARROW,
+                         HBRUSH background = 0);
 // Class registration of each control.
 void RegisterButton();
 void RegisterStatic();

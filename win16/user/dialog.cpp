@@ -343,13 +343,8 @@ HWND Build(HINSTANCE instance, const res::DialogResource& t, HWND owner, DLGPROC
 } // namespace
 
 void RegisterDialogClass() {
-    WNDCLASS wc{};
-    wc.style = CS_GLOBALCLASS | CS_SAVEBITS;
-    wc.lpfnWndProc = DialogWndProc;
-    wc.hCursor = LoadCursor(0, IDC_ARROW);
-    wc.hbrBackground = static_cast<HBRUSH>(COLOR_WINDOW + 1);
-    wc.lpszClassName = kDialogClass;
-    RegisterClass(&wc);
+    RegisterSystemClass(kDialogClass, CS_SAVEBITS, DialogWndProc, IDC_ARROW,
+                        static_cast<HBRUSH>(COLOR_WINDOW + 1));
 }
 
 HWND BuildDialogFrom(HINSTANCE instance, const res::DialogResource& t, HWND owner, DLGPROC proc,

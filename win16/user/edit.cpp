@@ -909,12 +909,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 } // namespace
 
 void RegisterEdit() {
-    WNDCLASS wc{};
-    wc.style = CS_DBLCLKS | CS_GLOBALCLASS;
-    wc.lpfnWndProc = EditProc;
-    wc.hCursor = LoadCursor(0, IDC_IBEAM);
-    wc.lpszClassName = "EDIT";
-    RegisterClass(&wc);
+    RegisterSystemClass("EDIT", CS_DBLCLKS, EditProc, IDC_IBEAM);
 }
 
 } // namespace win16::ctl

@@ -564,14 +564,8 @@ void SetListOwner(HWND list, HWND combo) {
 }
 
 void RegisterListBox() {
-    WNDCLASS wc{};
-    wc.style = CS_DBLCLKS | CS_GLOBALCLASS;
-    wc.lpfnWndProc = ListBoxProc;
-    wc.hCursor = LoadCursor(0, IDC_ARROW);
-    wc.lpszClassName = "LISTBOX";
-    RegisterClass(&wc);
-    wc.lpszClassName = kComboListClass;
-    RegisterClass(&wc);
+    RegisterSystemClass("LISTBOX", CS_DBLCLKS, ListBoxProc);
+    RegisterSystemClass(kComboListClass, CS_DBLCLKS, ListBoxProc);
 }
 
 } // namespace win16::ctl

@@ -31,11 +31,11 @@ std::map<HMENU, Menu>& Menus() {
 }
 
 HMENU NewMenu(bool popup) {
-    static WORD next = 0x6000;
-    for (int tries = 0; tries < 0x1000; tries++) {
-        HMENU h = ++next;
-        if (next >= 0x6FFF)
-            next = 0x6000;
+    // 3 modulo 4: never the number of a window (0), a memory block (2) or a GDI object (1).
+    static WORD next = 0x6003;
+    for (int tries = 0; tries < 0x400; tries++) {
+        HMENU h = next;
+        next = static_cast<WORD>(next >= 0x6FFF ? 0x6003 : next + 4);
         if (!Menus().count(h)) {
             Menus()[h].popup = popup;
             return h;
@@ -656,12 +656,7 @@ void PaintMenuBar(HWND hwnd) {
 }
 
 void RegisterMenus() {
-    WNDCLASS wc{};
-    wc.style = CS_GLOBALCLASS | CS_SAVEBITS;
-    wc.lpfnWndProc = PopupProc;
-    wc.hCursor = LoadCursor(0, IDC_ARROW);
-    wc.lpszClassName = "#32768";
-    RegisterClass(&wc);
+    RegisterSystemClass("#32768", CS_SAVEBITS, PopupProc);
     // A handler installed before (a test's own) is kept.
     if (!user::S().systemMenu)
         user::SetSystemMenuHandler(MenuHandler);

@@ -44,13 +44,16 @@ void ParseEmbedded() {
     }
 }
 
-template <typename T, typename Pred> const T* Find(Pred pred) {
+// The first resource of the given list that matches, searching the scripts added later
+// (tests) first, so they can stand in for built-in ones.
+template <typename T, typename Match>
+const T* Find(const std::vector<T> Script::*list, const Match& match) {
     ParseEmbedded();
-    // Scripts added later (tests) come first, so they can stand in for built-in ones.
     auto& table = Table();
     for (auto it = table.rbegin(); it != table.rend(); ++it)
-        if (const T* found = pred((*it)->script))
-            return found;
+        for (const T& resource : (*it)->script.*list)
+            if (match(resource))
+                return &resource;
     return nullptr;
 }
 
@@ -84,33 +87,20 @@ void RemoveAddedScripts() {
 const DialogResource* FindDialog(LPCSTR name) {
     if (!name)
         return nullptr;
-    return Find<DialogResource>([name](const Script& s) -> const DialogResource* {
-        for (const auto& d : s.dialogs)
-            if (d.name.Matches(name))
-                return &d;
-        return nullptr;
-    });
+    return Find(&Script::dialogs, [name](const DialogResource& d) { return d.name.Matches(name); });
 }
 
 const MenuResource* FindMenu(LPCSTR name) {
     if (!name)
         return nullptr;
-    return Find<MenuResource>([name](const Script& s) -> const MenuResource* {
-        for (const auto& m : s.menus)
-            if (m.name.Matches(name))
-                return &m;
-        return nullptr;
-    });
+    return Find(&Script::menus, [name](const MenuResource& m) { return m.name.Matches(name); });
 }
 
 const ImageResource* FindImage(ImageKind kind, LPCSTR name) {
     if (!name)
         return nullptr;
-    return Find<ImageResource>([kind, name](const Script& s) -> const ImageResource* {
-        for (const auto& i : s.images)
-            if (i.kind == kind && i.name.Matches(name))
-                return &i;
-        return nullptr;
+    return Find(&Script::images, [kind, name](const ImageResource& i) {
+        return i.kind == kind && i.name.Matches(name);
     });
 }
 

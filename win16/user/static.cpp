@@ -137,12 +137,7 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 } // namespace
 
 void RegisterStatic() {
-    WNDCLASS wc{};
-    wc.style = CS_GLOBALCLASS | CS_PARENTDC;
-    wc.lpfnWndProc = StaticProc;
-    wc.hCursor = LoadCursor(0, IDC_ARROW);
-    wc.lpszClassName = "STATIC";
-    RegisterClass(&wc);
+    RegisterSystemClass("STATIC", CS_PARENTDC, StaticProc);
 }
 
 } // namespace win16::ctl
