@@ -421,6 +421,9 @@ TEST(DisplayTest, LostDisplayEndsTheSessionAndNoDisplayIsReported) {
         d->Wait(d->Now() + 100);
     }
     EXPECT_EQ(rec.endSessions, 1);
+    EXPECT_FALSE(d->Connected());
+    d->Wait(std::nullopt); // a message box's loop on a dead display must not hang
+    EXPECT_EQ(rec.endSessions, 1);
     // What the program does while ending must not touch the dead connection.
     win16::Surface px;
     px.Resize(10, 10);

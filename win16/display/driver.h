@@ -138,6 +138,9 @@ class Driver {
     virtual void Wait(std::optional<DWORD> deadline) = 0;
     // Deliver what is pending without waiting.
     virtual void Poll() = 0;
+    // False once the display is gone (a lost X connection): nothing can be shown or
+    // answered any more, so modal loops such as message boxes should return at once.
+    virtual bool Connected() { return true; }
     // Milliseconds, 32 bits, as GetTickCount.
     virtual DWORD Now() = 0;
 

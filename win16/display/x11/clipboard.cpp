@@ -347,6 +347,7 @@ void X11Driver::FetchProperty(XPropertyEvent& pe) {
         bool marker = pe.window == markWin_;
         if (marker && pe.atom == a_.slotMark0[s]) {
             f.haveMark0 = true;
+            f.mark0 = pe.time;
         } else if (marker && pe.atom == a_.slotMark1[s]) {
             if (f.haveMark0) {
                 f.haveMark1 = true;
@@ -400,10 +401,13 @@ void X11Driver::AdvanceFetch(Fetch& f) {
     // Did another owner take over before our requests reached this one?
     for (const Change& c : changes_) {
         if (c.seq > f.seq) {
-            if (c.time <= f.mark1) {
-                f.done = true;
+            if (c.time < f.mark0) {
+                f.done = true; // before our requests: they went to the next owner
                 f.unreliable = true;
                 return;
+            }
+            if (c.time <= f.mark1) {
+                f.checkAgainst = c.seq;
             }
             break;
         }
@@ -456,6 +460,21 @@ void X11Driver::FinishFetch(Fetch& f, bool hasText) {
 
 void X11Driver::DeliverFetches() {
     while (!fetches_.empty() && fetches_.front().done) {
+        Fetch& head = fetches_.front();
+        if (head.checkAgainst && !head.unreliable && !head.superseded) {
+            // Keep it only when the next owner's own text differs: then this answer
+            // cannot have come from the next owner.
+            auto next = std::find_if(fetches_.begin(), fetches_.end(),
+                                     [&](const Fetch& g) { return g.seq == head.checkAgainst; });
+            if (next != fetches_.end() && !next->done) {
+                return; // wait for it
+            }
+            bool differs = next != fetches_.end() && !next->unreliable && next->hasText &&
+                           head.hasText && next->data != head.data;
+            if (!differs) {
+                head.unreliable = true;
+            }
+        }
         Fetch f = std::move(fetches_.front());
         fetches_.pop_front();
         if (f.unreliable || f.superseded) {

@@ -561,12 +561,16 @@ void X11Driver::Wait(std::optional<DWORD> deadline) {
         }
         DWORD now = Now();
         int timeout = -1;
+        if (dead_) {
+            // Nothing can arrive but a signal: never block for good, never spin.
+            timeout = 100;
+        }
         if (deadline) {
             int32_t left = static_cast<int32_t>(*deadline - now);
             if (left <= 0) {
                 return;
             }
-            timeout = left;
+            timeout = timeout < 0 || left < timeout ? left : timeout;
         }
         if (!dead_) {
             if (auto t = NextTimer()) {
@@ -584,6 +588,9 @@ void X11Driver::Wait(std::optional<DWORD> deadline) {
                          {dead_ ? -1 : ConnectionNumber(dpy_), POLLIN, 0}};
         int r = poll(fds, 2, timeout);
         if (r < 0 && errno != EINTR) {
+            return;
+        }
+        if (dead_ && r == 0) {
             return;
         }
         if (!dead_ && (fds[1].revents & (POLLHUP | POLLERR))) {

@@ -86,7 +86,10 @@ struct Fetch {
     int slot = -1;
     int round = 0;
     bool haveMark0 = false, haveMark1 = false;
-    Time mark1 = 0;
+    Time mark0 = 0, mark1 = 0;
+    // The next owner changed within the same server time as our requests: the answer may
+    // be that owner's. Decided by comparing with that change's own text (its seq).
+    uint64_t checkAgainst = 0;
     // Requests of the round still unanswered: targets, data, hint.
     bool waitTargets = false, waitData = false, waitHint = false;
     bool targetsKnown = false;
@@ -150,6 +153,7 @@ class X11Driver final : public Driver {
     InputState Input() override;
 
     void Wait(std::optional<DWORD> deadline) override;
+    bool Connected() override { return !dead_; }
     void Poll() override;
     DWORD Now() override;
 
