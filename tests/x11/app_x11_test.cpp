@@ -293,3 +293,15 @@ TEST_F(ZelbrimX11, EscOnThePopupHandsTheFocusBackToTheProgramUsedBefore) {
     XDestroyWindow(dpy, editor);
     XCloseDisplay(dpy);
 }
+
+TEST_F(ZelbrimX11, ALostDisplaySavesTheStackAndEnds) {
+    pid_t pid = Start();
+    std::string popup = WaitForPopup();
+    ASSERT_FALSE(popup.empty());
+    Copy("kept when the display goes");
+    std::this_thread::sleep_for(400ms);
+    // The X server drops the program's connection.
+    Shell("xkill -id " + popup + " >/dev/null 2>&1");
+    EXPECT_EQ(WaitExit(pid, 5s), 0);
+    EXPECT_EQ(DataFile(), StackFile({"kept when the display goes"}));
+}
