@@ -236,63 +236,6 @@ TEST_F(DesktopTest, FocusNamesTheOtherProgramAndGoesBack) {
     EXPECT_EQ(Sh("xdotool getactivewindow"), id);
 }
 
-// The source side of XDND v5, dropping `uris` at (x, y) on `target`. Exit status: 0
-// dropped and accepted, 2 refused, 3 finished without success, 4 timeout.
-int DragUris(Display* dpy, Window target, int x, int y, const std::string& uris) {
-    alarm(5);
-    Window src = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
-    auto atom = [&](const char* n) { return XInternAtom(dpy, n, False); };
-    Atom sel = atom("XdndSelection"), uriList = atom("text/uri-list");
-    XSetSelectionOwner(dpy, sel, src, CurrentTime);
-    auto send = [&](const char* type, long l1, long l2, long l3, long l4) {
-        XEvent ev{};
-        ev.xclient.type = ClientMessage;
-        ev.xclient.window = target;
-        ev.xclient.message_type = atom(type);
-        ev.xclient.format = 32;
-        ev.xclient.data.l[0] = static_cast<long>(src);
-        ev.xclient.data.l[1] = l1;
-        ev.xclient.data.l[2] = l2;
-        ev.xclient.data.l[3] = l3;
-        ev.xclient.data.l[4] = l4;
-        XSendEvent(dpy, target, False, NoEventMask, &ev);
-        XFlush(dpy);
-    };
-    send("XdndEnter", 5L << 24, static_cast<long>(uriList), 0, 0);
-    send("XdndPosition", 0, (static_cast<long>(x) << 16) | y, CurrentTime,
-         static_cast<long>(atom("XdndActionCopy")));
-    for (;;) {
-        XEvent ev;
-        XNextEvent(dpy, &ev);
-        if (ev.type == ClientMessage && ev.xclient.message_type == atom("XdndStatus")) {
-            if (!(ev.xclient.data.l[1] & 1)) {
-                send("XdndLeave", 0, 0, 0, 0);
-                return 2;
-            }
-            send("XdndDrop", 0, CurrentTime, 0, 0);
-        } else if (ev.type == SelectionRequest) {
-            XSelectionRequestEvent& rq = ev.xselectionrequest;
-            XEvent reply{};
-            reply.xselection.type = SelectionNotify;
-            reply.xselection.requestor = rq.requestor;
-            reply.xselection.selection = rq.selection;
-            reply.xselection.target = rq.target;
-            reply.xselection.time = rq.time;
-            reply.xselection.property = None;
-            if (rq.target == uriList) {
-                XChangeProperty(dpy, rq.requestor, rq.property, uriList, 8, PropModeReplace,
-                                reinterpret_cast<const unsigned char*>(uris.data()),
-                                static_cast<int>(uris.size()));
-                reply.xselection.property = rq.property;
-            }
-            XSendEvent(dpy, rq.requestor, False, NoEventMask, &reply);
-            XFlush(dpy);
-        } else if (ev.type == ClientMessage && ev.xclient.message_type == atom("XdndFinished")) {
-            return (ev.xclient.data.l[1] & 1) ? 0 : 3;
-        }
-    }
-}
-
 TEST_F(DesktopTest, DropOfTwoFilesArrivesInOrder) {
     Show({100, 100, 300, 250});
     Window target = w;
@@ -396,9 +339,10 @@ TEST_F(DesktopTest, SignalEndsTheSession) {
     raise(SIGTERM);
     d->Wait(d->Now() + 2000);
     EXPECT_EQ(rec.endSessions, 1);
+    // The program may have refused; the next signal asks again.
     raise(SIGHUP);
-    d->Wait(d->Now() + 100);
-    EXPECT_EQ(rec.endSessions, 1) << "the session ends once";
+    d->Wait(d->Now() + 2000);
+    EXPECT_EQ(rec.endSessions, 2);
 }
 
 // A display of its own, to take away or to configure.

@@ -19,6 +19,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -218,6 +219,7 @@ inline pid_t ForkClient(const std::function<int(Display*)>& fn) {
         for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
             signal(sig, SIG_DFL); // the driver's handlers came with the fork
         }
+        prctl(PR_SET_PDEATHSIG, SIGKILL); // never outlive a test that crashed
         Display* dpy = XOpenDisplay(nullptr);
         int rc = dpy ? fn(dpy) : 99;
         _exit(rc);
@@ -250,6 +252,63 @@ inline std::string Hex(Window w) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "0x%lx", static_cast<unsigned long>(w));
     return buf;
+}
+
+// The source side of XDND v5, dropping `uris` at (x, y) on `target`. Exit status: 0
+// dropped and accepted, 2 refused, 3 finished without success, 4 timeout.
+inline int DragUris(Display* dpy, Window target, int x, int y, const std::string& uris) {
+    alarm(5);
+    Window src = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
+    auto atom = [&](const char* n) { return XInternAtom(dpy, n, False); };
+    Atom sel = atom("XdndSelection"), uriList = atom("text/uri-list");
+    XSetSelectionOwner(dpy, sel, src, CurrentTime);
+    auto send = [&](const char* type, long l1, long l2, long l3, long l4) {
+        XEvent ev{};
+        ev.xclient.type = ClientMessage;
+        ev.xclient.window = target;
+        ev.xclient.message_type = atom(type);
+        ev.xclient.format = 32;
+        ev.xclient.data.l[0] = static_cast<long>(src);
+        ev.xclient.data.l[1] = l1;
+        ev.xclient.data.l[2] = l2;
+        ev.xclient.data.l[3] = l3;
+        ev.xclient.data.l[4] = l4;
+        XSendEvent(dpy, target, False, NoEventMask, &ev);
+        XFlush(dpy);
+    };
+    send("XdndEnter", 5L << 24, static_cast<long>(uriList), 0, 0);
+    send("XdndPosition", 0, (static_cast<long>(x) << 16) | y, CurrentTime,
+         static_cast<long>(atom("XdndActionCopy")));
+    for (;;) {
+        XEvent ev;
+        XNextEvent(dpy, &ev);
+        if (ev.type == ClientMessage && ev.xclient.message_type == atom("XdndStatus")) {
+            if (!(ev.xclient.data.l[1] & 1)) {
+                send("XdndLeave", 0, 0, 0, 0);
+                return 2;
+            }
+            send("XdndDrop", 0, CurrentTime, 0, 0);
+        } else if (ev.type == SelectionRequest) {
+            XSelectionRequestEvent& rq = ev.xselectionrequest;
+            XEvent reply{};
+            reply.xselection.type = SelectionNotify;
+            reply.xselection.requestor = rq.requestor;
+            reply.xselection.selection = rq.selection;
+            reply.xselection.target = rq.target;
+            reply.xselection.time = rq.time;
+            reply.xselection.property = None;
+            if (rq.target == uriList) {
+                XChangeProperty(dpy, rq.requestor, rq.property, uriList, 8, PropModeReplace,
+                                reinterpret_cast<const unsigned char*>(uris.data()),
+                                static_cast<int>(uris.size()));
+                reply.xselection.property = rq.property;
+            }
+            XSendEvent(dpy, rq.requestor, False, NoEventMask, &reply);
+            XFlush(dpy);
+        } else if (ev.type == ClientMessage && ev.xclient.message_type == atom("XdndFinished")) {
+            return (ev.xclient.data.l[1] & 1) ? 0 : 3;
+        }
+    }
 }
 
 } // namespace x11test

@@ -419,11 +419,13 @@ void X11Driver::CheckSignals() {
         }
     }
     if (gSignalled) {
+        // Each request to end asks again: the program may have refused the last one.
         gSignalled = 0;
-        DeliverEndSession();
+        Sink().EndSession();
     }
 }
 
+// The display is gone: the session ends, once.
 void X11Driver::DeliverEndSession() {
     if (!endDelivered_) {
         endDelivered_ = true;
