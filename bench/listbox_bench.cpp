@@ -6,14 +6,10 @@
 
 namespace {
 
-LRESULT CALLBACK Plain(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProc(hwnd, msg, wParam, lParam);
-}
-
 void FillAndPaint(benchmark::State& state, DWORD style) {
     win16::testing::Desktop desk;
     WNDCLASS wc{};
-    wc.lpfnWndProc = Plain;
+    wc.lpfnWndProc = DefWindowProc;
     wc.hbrBackground = static_cast<HBRUSH>(COLOR_WINDOW + 1);
     wc.lpszClassName = "BenchParent";
     RegisterClass(&wc);

@@ -17,14 +17,6 @@
 #include <string>
 #include <vector>
 
-// The names in a host directory.
-inline std::set<std::string> Listing(const std::string& dir) {
-    std::set<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir))
-        names.insert(e.path().filename().string());
-    return names;
-}
-
 class ProgramFiles : public ScratchHome {
   protected:
     void SetUp() override {

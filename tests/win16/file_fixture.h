@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -44,6 +45,13 @@ class ScratchHome : public ::testing::Test {
         std::stringstream s;
         s << in.rdbuf();
         return s.str();
+    }
+    // The names in a host directory.
+    static std::set<std::string> Listing(const std::string& dir) {
+        std::set<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir))
+            names.insert(e.path().filename().string());
+        return names;
     }
     static bool Exists(const std::string& path) {
         struct stat st;

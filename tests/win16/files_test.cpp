@@ -13,15 +13,6 @@ namespace fs = std::filesystem;
 
 using Files = ScratchHome;
 
-namespace {
-std::set<std::string> Listing(const std::string& dir) {
-    std::set<std::string> names;
-    for (auto& e : fs::directory_iterator(dir))
-        names.insert(e.path().filename().string());
-    return names;
-}
-} // namespace
-
 TEST_F(Files, HandleCallsReadWriteSeekAndTruncate) {
     HFILE f = _lcreat("C:\\Notes.TXT", 0);
     ASSERT_NE(f, HFILE_ERROR);

@@ -3,6 +3,7 @@
 
 #include "gdi/device.h"
 #include "gdi/font.h"
+#include "gdi_canvas.h"
 #include "kernel/charset.h"
 #include "testing/desktop.h"
 
@@ -214,6 +215,29 @@ TEST_F(GdiText, InvalidBytesTakeRoomInBothCharacterSets) {
     EXPECT_EQ(LOWORD(GetTextExtent(ic, "\xC3\xA9", 2)), e1252);
     win16::ResetCharset();
     DeleteDC(ic);
+}
+
+// TabbedTextOut draws a text as wide as GetTabbedTextExtent measures it, control characters
+// and DEL included, and a tab goes on to the next stop.
+TEST_F(GdiText, TabbedTextIsDrawnAsWideAsItMeasures) {
+    Canvas canvas(600, 40);
+    LOGFONT lf = PopupFont(-11);
+    HFONT font = CreateFontIndirect(&lf);
+    HGDIOBJ old = SelectObject(canvas.dc, font);
+    int16_t stops[] = {60, 120};
+    for (const char* text : {"ab\tc",
+                             "a\x7F\tb\x01"
+                             "c\x7F",
+                             "\tx\t\ty", "no tabs"}) {
+        DWORD measured = GetTabbedTextExtent(canvas.dc, text, -1, 2, stops);
+        LONG drawn = TabbedTextOut(canvas.dc, 5, 5, text, -1, 2, stops, 5);
+        EXPECT_EQ(LOWORD(drawn), LOWORD(measured)) << text;
+        EXPECT_EQ(HIWORD(drawn), HIWORD(measured)) << text;
+    }
+    EXPECT_EQ(LOWORD(GetTabbedTextExtent(canvas.dc, "a\t", -1, 2, stops)), 60);
+    EXPECT_EQ(LOWORD(GetTabbedTextExtent(canvas.dc, "a\t\t", -1, 2, stops)), 120);
+    SelectObject(canvas.dc, old);
+    DeleteObject(font);
 }
 
 } // namespace

@@ -99,6 +99,16 @@ class ZelbrimX11 : public ::testing::Test {
         return -1;
     }
 
+    // Ends the child started last (an xclip) by its id.
+    void EndLastChild() {
+        if (pids_.empty())
+            return;
+        pid_t pid = pids_.back();
+        pids_.pop_back();
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+    }
+
     std::string PopupWindows() {
         return Trim(Shell("xdotool search --class ZelbrimFenwold 2>/dev/null"));
     }
@@ -304,4 +314,22 @@ TEST_F(ZelbrimX11, ALostDisplaySavesTheStackAndEnds) {
     Shell("xkill -id " + popup + " >/dev/null 2>&1");
     EXPECT_EQ(WaitExit(pid, 5s), 0);
     EXPECT_EQ(DataFile(), StackFile({"kept when the display goes"}));
+}
+
+TEST_F(ZelbrimX11, HangUpAndInterruptSaveLikeTerminate) {
+    for (int sig : {SIGHUP, SIGINT}) {
+        fs::remove(home_ + "/data/zelvanes/Zelbrim.dat");
+        pid_t pid = Start();
+        ASSERT_FALSE(WaitForPopup().empty());
+        std::string text = "saved at signal " + std::to_string(sig);
+        Copy(text);
+        std::this_thread::sleep_for(400ms);
+        kill(pid, sig);
+        EXPECT_EQ(WaitExit(pid, 5s), 0) << sig;
+        EXPECT_EQ(DataFile(), StackFile({text})) << sig;
+        // The next start finds neither this popup nor this clipboard owner.
+        EndLastChild();
+        for (int i = 0; i < 100 && !PopupWindows().empty(); ++i)
+            std::this_thread::sleep_for(20ms);
+    }
 }

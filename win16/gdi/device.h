@@ -72,6 +72,9 @@ struct DC {
 
     int ToSurfaceX(int x) const { return x + baseX + state.viewportX - state.windowX; }
     int ToSurfaceY(int y) const { return y + baseY + state.viewportY - state.windowY; }
+    IRect ToSurface(const RECT& r) const {
+        return {ToSurfaceX(r.left), ToSurfaceY(r.top), ToSurfaceX(r.right), ToSurfaceY(r.bottom)};
+    }
 };
 
 // A DC drawing on a surface: origin (surface position of its logical 0,0) and clip in

@@ -139,11 +139,6 @@ void PenLine(DC& dc, int x0, int y0, int x1, int y1) {
     }
 }
 
-IRect SurfaceRect(const DC& dc, const RECT& r) {
-    return IRect{dc.ToSurfaceX(r.left), dc.ToSurfaceY(r.top), dc.ToSurfaceX(r.right),
-                 dc.ToSurfaceY(r.bottom)};
-}
-
 } // namespace
 
 void BlendSurfacePixel(DC& dc, int x, int y, uint32_t argb, int alpha) {
@@ -172,7 +167,7 @@ int FillRect(HDC hdc, LPCRECT rect, HBRUSH brush) {
     if (!dc || !rect || !LookupBrush(brush, b))
         return 0;
     if (b.style != BS_NULL)
-        FillSurfaceRect(*dc, SurfaceRect(*dc, *rect), ToPixel(b.color));
+        FillSurfaceRect(*dc, dc->ToSurface(*rect), ToPixel(b.color));
     return 1;
 }
 
@@ -183,7 +178,7 @@ int FrameRect(HDC hdc, LPCRECT rect, HBRUSH brush) {
         return 0;
     if (b.style == BS_NULL || IsRectEmpty(rect))
         return 1;
-    IRect r = SurfaceRect(*dc, *rect);
+    IRect r = dc->ToSurface(*rect);
     uint32_t c = ToPixel(b.color);
     FillSurfaceRect(*dc, {r.left, r.top, r.right, r.top + 1}, c);
     FillSurfaceRect(*dc, {r.left, r.bottom - 1, r.right, r.bottom}, c);
@@ -195,7 +190,7 @@ int FrameRect(HDC hdc, LPCRECT rect, HBRUSH brush) {
 void InvertRect(HDC hdc, LPCRECT rect) {
     DC* dc = LookupDC(hdc);
     if (dc && rect)
-        InvertSurfaceRect(*dc, SurfaceRect(*dc, *rect));
+        InvertSurfaceRect(*dc, dc->ToSurface(*rect));
 }
 
 void DrawFocusRect(HDC hdc, LPCRECT rect) {
@@ -203,7 +198,7 @@ void DrawFocusRect(HDC hdc, LPCRECT rect) {
     DC* dc = LookupDC(hdc);
     if (!dc || !rect || IsRectEmpty(rect) || !dc->surface)
         return;
-    IRect r = SurfaceRect(*dc, *rect);
+    IRect r = dc->ToSurface(*rect);
     auto dot = [&](int x, int y) {
         if (((x + y) & 1) == 0 && Visible(*dc, x, y))
             dc->surface->Row(y)[x] ^= 0x00FFFFFFu;

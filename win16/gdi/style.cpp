@@ -113,10 +113,7 @@ void Fill(HDC hdc, const RECT& r, COLORREF color) {
     DC* dc = gdi::LookupDC(hdc);
     if (!dc)
         return;
-    gdi::FillSurfaceRect(*dc,
-                         IRect{dc->ToSurfaceX(r.left), dc->ToSurfaceY(r.top),
-                               dc->ToSurfaceX(r.right), dc->ToSurfaceY(r.bottom)},
-                         gdi::ToPixel(color));
+    gdi::FillSurfaceRect(*dc, dc->ToSurface(r), gdi::ToPixel(color));
 }
 
 void ButtonFace(HDC dc, const RECT& r, bool pressed, bool isDefault) {

@@ -173,9 +173,7 @@ BOOL TextOutImpl(HDC hdc, int x, int y, const std::vector<TextChar>& chars, bool
     Align(*dc, *font, width, sx, sy);
     Region saved = dc->state.clip;
     if (clip) {
-        dc->state.clip = IntersectRegion(
-            dc->state.clip, IRect{dc->ToSurfaceX(clip->left), dc->ToSurfaceY(clip->top),
-                                  dc->ToSurfaceX(clip->right), dc->ToSurfaceY(clip->bottom)});
+        dc->state.clip = IntersectRegion(dc->state.clip, dc->ToSurface(*clip));
     }
     DrawChars(*dc, *font, sx, sy, chars, opaque);
     dc->state.clip = std::move(saved);
@@ -199,10 +197,7 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, LPCRECT rect, LPCSTR text, 
     if (!dc)
         return FALSE;
     if (rect && (options & ETO_OPAQUE)) {
-        FillSurfaceRect(*dc,
-                        IRect{dc->ToSurfaceX(rect->left), dc->ToSurfaceY(rect->top),
-                              dc->ToSurfaceX(rect->right), dc->ToSurfaceY(rect->bottom)},
-                        ToPixel(dc->state.bkColor));
+        FillSurfaceRect(*dc, dc->ToSurface(*rect), ToPixel(dc->state.bkColor));
     }
     bool opaque = dc->state.bkMode == OPAQUE && !(rect && (options & ETO_OPAQUE));
     return TextOutImpl(hdc, x, y, DecodeText(text, static_cast<int>(count)), opaque,
@@ -510,9 +505,7 @@ int DrawText(HDC hdc, LPCSTR text, int count, LPRECT rect, UINT format) {
     }
     Region saved = dc->state.clip;
     if (!(format & DT_NOCLIP)) {
-        dc->state.clip = IntersectRegion(
-            dc->state.clip, IRect{dc->ToSurfaceX(rect->left), dc->ToSurfaceY(rect->top),
-                                  dc->ToSurfaceX(rect->right), dc->ToSurfaceY(rect->bottom)});
+        dc->state.clip = IntersectRegion(dc->state.clip, dc->ToSurface(*rect));
     }
     bool opaque = dc->state.bkMode == OPAQUE;
     int y = top;

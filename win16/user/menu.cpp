@@ -92,6 +92,17 @@ Item* Find(HMENU menu, UINT item, UINT flags, HMENU* owner = nullptr) {
     return nullptr;
 }
 
+// Sets the bits of `mask` from `flags` on one item and returns the ones it had; -1 when
+// there is no such item.
+BOOL SwapItemFlags(HMENU menu, UINT item, UINT flags, UINT mask) {
+    Item* it = Find(menu, item, flags);
+    if (!it)
+        return -1;
+    UINT old = it->flags & mask;
+    it->flags = (it->flags & ~mask) | (flags & mask);
+    return static_cast<BOOL>(old);
+}
+
 Item MakeItem(UINT flags, UINT idOrPopup, LPCSTR text) {
     Item it;
     it.flags = flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_POPUP | MF_SEPARATOR |
@@ -738,21 +749,11 @@ BOOL RemoveMenu(HMENU menu, UINT position, UINT flags) {
 }
 
 BOOL CheckMenuItem(HMENU menu, UINT item, UINT flags) {
-    Item* it = Find(menu, item, flags);
-    if (!it)
-        return -1;
-    UINT old = it->flags & MF_CHECKED;
-    it->flags = (it->flags & ~MF_CHECKED) | (flags & MF_CHECKED);
-    return static_cast<BOOL>(old);
+    return SwapItemFlags(menu, item, flags, MF_CHECKED);
 }
 
 BOOL EnableMenuItem(HMENU menu, UINT item, UINT flags) {
-    Item* it = Find(menu, item, flags);
-    if (!it)
-        return -1;
-    UINT old = it->flags & (MF_GRAYED | MF_DISABLED);
-    it->flags = (it->flags & ~(MF_GRAYED | MF_DISABLED)) | (flags & (MF_GRAYED | MF_DISABLED));
-    return static_cast<BOOL>(old);
+    return SwapItemFlags(menu, item, flags, MF_GRAYED | MF_DISABLED);
 }
 
 UINT GetMenuState(HMENU menu, UINT item, UINT flags) {
