@@ -234,7 +234,7 @@ std::string Storm(X11Driver& d, Recorder& rec, int round, bool& onlyLost) {
     }
     std::vector<std::string> got;
     for (size_t i = start; i < rec.clips.size(); ++i) {
-        got.push_back(rec.clips[i].text);
+        got.push_back(rec.clips[i].hasText ? rec.clips[i].text : "<no text>");
     }
     if (got == want) {
         return {};

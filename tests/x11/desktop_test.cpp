@@ -194,7 +194,30 @@ TEST_F(DesktopTest, KeysAndMouse) {
     d->Activate(s);
     ASSERT_TRUE(PumpUntil(*d, [&] { return !rec.focus.empty() && rec.focus.back().first == s; }));
     Sh("xdotool key a shift+b Return Delete F5");
-    Sh("xdotool type '\xc3\xa9'");
+    // A key that types a character of two UTF-8 bytes: a spare keycode made 'é' (for
+    // good, so no remapping races with our reading of the key).
+    Display* kd = XOpenDisplay(nullptr);
+    int minK = 0, maxK = 0, per = 0;
+    XDisplayKeycodes(kd, &minK, &maxK);
+    KeySym* map = XGetKeyboardMapping(kd, static_cast<KeyCode>(minK), maxK - minK + 1, &per);
+    int spare = 0;
+    for (int k = maxK; k >= minK && !spare; --k) {
+        bool empty = true;
+        for (int i = 0; i < per; ++i) {
+            empty = empty && map[(k - minK) * per + i] == NoSymbol;
+        }
+        spare = empty ? k : 0;
+    }
+    XFree(map);
+    ASSERT_NE(spare, 0);
+    KeySym eacute[2] = {XK_eacute, XK_Eacute};
+    XChangeKeyboardMapping(kd, spare, 2, eacute, 1);
+    XSync(kd, False);
+    PumpFor(*d, 100);
+    Sh("xdotool key eacute");
+    KeySym none[2] = {NoSymbol, NoSymbol};
+    XChangeKeyboardMapping(kd, spare, 2, none, 1);
+    XCloseDisplay(kd);
     PumpFor(*d, 200);
     std::vector<std::pair<UINT, std::string>> downs;
     for (auto& k : rec.keys) {

@@ -462,6 +462,10 @@ void X11Driver::Dispatch(XEvent& ev) {
     case SelectionRequest:
         ServeRequest(ev.xselectionrequest);
         return;
+    case MappingNotify:
+        // The keyboard layout changed: keys must be read with the new one.
+        XRefreshKeyboardMapping(&ev.xmapping);
+        return;
     case SelectionClear:
         if (ev.xselectionclear.window == clipOwner_ &&
             ev.xselectionclear.selection == a_.clipboard) {
@@ -486,6 +490,12 @@ void X11Driver::Dispatch(XEvent& ev) {
                 Window w = ActiveForeign();
                 if (w && !Ours(w)) {
                     lastForeignActive_ = w;
+                    if (focused_ && !focusLost_) {
+                        // Another program is active: our loss of focus, even when the
+                        // FocusOut came in a form we pass over.
+                        focusLost_ = true;
+                        focusLostAt_ = Now();
+                    }
                 }
             }
             return;
