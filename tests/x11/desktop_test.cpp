@@ -134,6 +134,44 @@ TEST_F(DesktopTest, HiddenByAnotherProgramReadsHiddenAndComesBack) {
     EXPECT_NE(Sh("xwininfo -id " + Hex(w)).find("IsViewable"), std::string::npos);
 }
 
+TEST_F(DesktopTest, OwnedDialogAndMenuWithGrabs) {
+    Show({100, 100, 300, 200});
+    SurfaceParams dp;
+    dp.className = "ZelbrimDialog";
+    dp.owner = s;
+    dp.rect = {120, 120, 260, 180};
+    SurfaceId dialog = d->CreateSurface(dp);
+    d->ShowSurface(dialog, true);
+    SurfaceParams mp;
+    mp.kind = SurfaceKind::PopupMenu;
+    mp.className = "ZelbrimMenu";
+    mp.rect = {110, 110, 190, 170};
+    SurfaceId menu = d->CreateSurface(mp);
+    d->ShowSurface(menu, true);
+    d->GrabInput(menu, true);
+    PumpFor(*d, 300);
+    std::string dprops =
+        Sh("xprop -id " + Hex(d->WindowOf(dialog)) + " WM_TRANSIENT_FOR _NET_WM_WINDOW_TYPE");
+    EXPECT_NE(dprops.find(Hex(w)), std::string::npos) << dprops;
+    EXPECT_NE(dprops.find("_NET_WM_WINDOW_TYPE_DIALOG"), std::string::npos) << dprops;
+    EXPECT_NE(Sh("xwininfo -id " + Hex(d->WindowOf(menu))).find("Override Redirect State: yes"),
+              std::string::npos);
+    // While grabbed, a click far away still comes to the menu (so it can close).
+    rec.buttons.clear();
+    Sh("xdotool mousemove 800 600 click 1");
+    PumpFor(*d, 200);
+    ASSERT_FALSE(rec.buttons.empty());
+    EXPECT_EQ(rec.buttons[0].s, menu);
+    EXPECT_EQ(rec.buttons[0].x, 800);
+    d->GrabInput(menu, false);
+    d->DestroySurface(menu);
+    rec.buttons.clear();
+    Sh("xdotool mousemove 150 150 click 1");
+    PumpFor(*d, 200);
+    ASSERT_FALSE(rec.buttons.empty());
+    EXPECT_NE(rec.buttons[0].s, menu);
+}
+
 TEST_F(DesktopTest, CloseButtonAsksToClose) {
     Show({10, 10, 110, 60});
     Display* other = XOpenDisplay(nullptr);
