@@ -85,7 +85,6 @@ std::vector<Token> Lexer::LexBody(const std::string& body, const Token& use) {
     return out;
 }
 
-// Skips blanks and comments; false at the end of the current source.
 // Up to the end of the line (a "//" comment) or past the "*/" (the "/*" at s.pos).
 void Lexer::SkipLineComment(Source& s) {
     while (s.pos < s.text.size() && s.text[s.pos] != '\n')
@@ -101,6 +100,7 @@ void Lexer::SkipBlockComment(Source& s) {
     s.pos = end + 2;
 }
 
+// Skips blanks and comments.
 void Lexer::SkipSpace(Source& s) {
     while (s.pos < s.text.size()) {
         char c = s.text[s.pos];
