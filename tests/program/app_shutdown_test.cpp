@@ -77,8 +77,9 @@ TEST_F(AppSession, ConversionsAskedForByOtherProgramsReachClipboardAndStack) {
             .Then([&] { desk.PostFromOther(POPUP_CLASS, WM_COMMAND, c.command, 0); })
             .Then([&] {
                 EXPECT_EQ(desk.Clipboard(), c.after) << c.command;
-                if (!c.after.empty())
+                if (!c.after.empty()) {
                     EXPECT_EQ(StackTexts().at(0), c.after) << c.command;
+                }
             });
     }
     EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
@@ -98,8 +99,9 @@ TEST_F(AppSession, SortedRowsFromAnotherProgram) {
             .Then([&] { desk.PostFromOther(POPUP_CLASS, WM_COMMAND, CMD_SORT_ROWS, 0); })
             .Then([&] {
                 EXPECT_EQ(desk.Clipboard(), c.after);
-                if (!c.after.empty())
+                if (!c.after.empty()) {
                     EXPECT_EQ(StackTexts().at(0), c.after);
+                }
             });
     }
     EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
