@@ -3,7 +3,7 @@
 // asked for by another program, and screenshots of the popup.
 #include <gtest/gtest.h>
 
-#include "display/x11/x11_driver.h"
+#include "x11/x11_fixture.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -58,6 +58,7 @@ class ZelbrimX11 : public ::testing::Test {
     void SetUp() override {
         if (!std::getenv("DISPLAY"))
             GTEST_SKIP() << "no X display";
+        x11test::ClearClipboard();
         char pattern[] = "/tmp/zelbrim-x11-XXXXXX";
         home_ = mkdtemp(pattern);
         fs::create_directories(home_ + "/data");
@@ -214,6 +215,17 @@ TEST_F(ZelbrimX11, PopupClipboardDataFileAndSingleInstance) {
     kill(first, SIGTERM);
     EXPECT_EQ(WaitExit(first, 5s), 0);
     EXPECT_EQ(DataFile(), StackFile({"second from xclip", "first from xclip"}));
+}
+
+TEST_F(ZelbrimX11, TextOnTheClipboardBeforeTheStartIsTaken) {
+    Copy("there before zelbrim");
+    std::this_thread::sleep_for(300ms);
+    pid_t pid = Start();
+    ASSERT_FALSE(WaitForPopup().empty());
+    std::this_thread::sleep_for(300ms);
+    kill(pid, SIGTERM);
+    EXPECT_EQ(WaitExit(pid, 5s), 0);
+    EXPECT_EQ(DataFile(), StackFile({"there before zelbrim"}));
 }
 
 TEST_F(ZelbrimX11, ConversionFromAnotherProgramUpperCasesTheClipboard) {

@@ -101,7 +101,20 @@ struct Recorder : EventSink {
         }                                                                                          \
     } while (0)
 
+// Ends whatever an earlier test left on the clipboard: the driver reads what it finds
+// there at its start, and each test counts only what it copies itself.
+inline void ClearClipboard() {
+    Display* dpy = XOpenDisplay(nullptr);
+    if (!dpy) {
+        return;
+    }
+    XSetSelectionOwner(dpy, XInternAtom(dpy, "CLIPBOARD", False), None, CurrentTime);
+    XSync(dpy, False);
+    XCloseDisplay(dpy);
+}
+
 inline std::unique_ptr<X11Driver> OpenDriver(Recorder& rec) {
+    ClearClipboard();
     std::string why;
     auto d = win16::display::x11::Open(&why);
     if (!d) {

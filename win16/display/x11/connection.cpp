@@ -160,6 +160,12 @@ X11Driver::X11Driver(Display* dpy) : dpy_(dpy) {
                                XFixesSetSelectionOwnerNotifyMask |
                                    XFixesSelectionWindowDestroyNotifyMask |
                                    XFixesSelectionClientCloseNotifyMask);
+    // XFixes tells only of changes: what is on the clipboard already is read now, as if
+    // its owner had just taken it, so the program finds it at its start.
+    if (Window owner = XGetSelectionOwner(dpy_, a_.clipboard); owner != None) {
+        currentOwner_ = owner;
+        StartFetch(owner, CurrentTime);
+    }
     XSelectInput(dpy_, root_, PropertyChangeMask);
 
     long maxReq = XExtendedMaxRequestSize(dpy_);
