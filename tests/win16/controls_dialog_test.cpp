@@ -279,6 +279,15 @@ TEST(Dialog, KeyboardInterface) {
     EXPECT_EQ(probe.result, 5);
 }
 
+TEST(Dialog, MessageBoxesReturnAtOnceWhenTheDisplayHasGone) {
+    Desktop desk;
+    KeepMessageBoxesOpen(true);
+    desk.Driver().LoseDisplay();
+    EXPECT_EQ(MessageBox(0, "Low Memory ???", "Zelbrim", MB_SYSTEMMODAL), IDOK);
+    EXPECT_EQ(MessageBox(0, "Sure?", "", MB_OKCANCEL | MB_DEFBUTTON2), IDCANCEL);
+    EXPECT_EQ(OpenMessageBoxCount(), 0);
+}
+
 TEST(Dialog, NestedMessageBoxesOverADialog) {
     Desktop desk;
     KeepMessageBoxesOpen(true);

@@ -212,9 +212,11 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
         if (b.id == IDCANCEL)
             params.hasCancel = true;
 
-    if (!win16::display::Installed() || (IsHeadless() && !BoxesStayOpen())) {
-        // Nobody is there to answer (no screen, or a test desktop that does not look at
-        // boxes): the box is noted and takes its default button.
+    if (!win16::display::Installed() || !win16::display::Current().Connected() ||
+        (IsHeadless() && !BoxesStayOpen())) {
+        // Nobody is there to answer (no screen, a display that has gone, or a test
+        // desktop that does not look at boxes): the box is noted and takes its default
+        // button.
         Shown().push_back(MessageBoxInfo{0, owner, title, body, style});
         return buttons[static_cast<size_t>(defIndex)].id;
     }

@@ -80,6 +80,7 @@ class HeadlessDriver final : public Driver {
     bool ActivateForeign(ForeignId w) override;
     bool PostForeign(ForeignId w, UINT msg, WPARAM wParam, DWORD lParam) override;
     bool AnotherInstance() override { return anotherInstance_; }
+    bool Connected() override { return connected_; }
     void ClaimInstance(const std::string& className) override { claimed_ = className; }
 
     // ---- The test side ----
@@ -127,6 +128,8 @@ class HeadlessDriver final : public Driver {
     std::vector<std::string> exports; // every text our program put on the desktop
 
     void SetAnotherInstance(bool v) { anotherInstance_ = v; }
+    // The screen goes away, as a lost X display does.
+    void LoseDisplay() { connected_ = false; }
     const std::string& ClaimedInstance() const { return claimed_; }
     int Bells() const { return bells_; }
     Cursor CursorShape() const { return cursor_; }
@@ -164,6 +167,7 @@ class HeadlessDriver final : public Driver {
     bool clipboardOurs_ = false;
     bool clipboardBusy_ = false;
     bool anotherInstance_ = false;
+    bool connected_ = true;
     std::string claimed_;
 };
 
