@@ -276,8 +276,11 @@ constexpr WORD kProgramIconBase = 0x7D00;
 constexpr WORD kSystemIconBase = 0x7E00;
 
 std::string NameOf(LPCSTR name) {
-    if (IS_INTRESOURCE(name))
-        return "#" + std::to_string(reinterpret_cast<uintptr_t>(name));
+    if (IS_INTRESOURCE(name)) {
+        // Built in two steps: "#" + ... trips a false -Wrestrict of GCC 12 at -O2.
+        std::string text = std::to_string(reinterpret_cast<uintptr_t>(name));
+        return text.insert(0, 1, '#');
+    }
     return name;
 }
 } // namespace
