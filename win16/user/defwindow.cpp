@@ -283,6 +283,19 @@ std::string NameOf(LPCSTR name) {
     }
     return name;
 }
+
+// A program's cursor or icon is named by its place in the list of names asked for so far.
+HANDLE ProgramResourceHandle(std::vector<std::string>& names, WORD base, LPCSTR name) {
+    std::string n = NameOf(name);
+    auto it = std::find(names.begin(), names.end(), n);
+    if (it == names.end()) {
+        if (names.size() >= 0xFF)
+            return 0;
+        names.push_back(n);
+        it = names.end() - 1;
+    }
+    return static_cast<HANDLE>(base + (it - names.begin()));
+}
 } // namespace
 
 HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name) {
@@ -295,16 +308,7 @@ HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name) {
         bool known = (id >= 32512 && id <= 32516) || (id >= 32640 && id <= 32645);
         return known ? id : 0;
     }
-    auto& names = S().cursorNames;
-    std::string n = NameOf(name);
-    auto it = std::find(names.begin(), names.end(), n);
-    if (it == names.end()) {
-        if (names.size() >= 0xFF)
-            return 0;
-        names.push_back(n);
-        it = names.end() - 1;
-    }
-    return static_cast<HCURSOR>(kProgramCursorBase + (it - names.begin()));
+    return ProgramResourceHandle(S().cursorNames, kProgramCursorBase, name);
 }
 
 HICON LoadIcon(HINSTANCE instance, LPCSTR name) {
@@ -316,16 +320,7 @@ HICON LoadIcon(HINSTANCE instance, LPCSTR name) {
         WORD id = static_cast<WORD>(reinterpret_cast<uintptr_t>(name));
         return id >= 32512 && id <= 32516 ? static_cast<HICON>(kSystemIconBase + (id - 32512)) : 0;
     }
-    auto& names = S().iconNames;
-    std::string n = NameOf(name);
-    auto it = std::find(names.begin(), names.end(), n);
-    if (it == names.end()) {
-        if (names.size() >= 0xFF)
-            return 0;
-        names.push_back(n);
-        it = names.end() - 1;
-    }
-    return static_cast<HICON>(kProgramIconBase + (it - names.begin()));
+    return ProgramResourceHandle(S().iconNames, kProgramIconBase, name);
 }
 
 namespace win16::user {
