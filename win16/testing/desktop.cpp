@@ -128,14 +128,11 @@ HINSTANCE Desktop::Instance() const {
     return kProgramInstance;
 }
 
-RunResult Desktop::Run(Entry entry, int show) {
+RunResult Desktop::Running(const std::function<void(RunResult&)>& body) {
     RunResult r;
     ++running_;
     try {
-        char cmdLine[1] = {0};
-        r.exitCode =
-            entry(kProgramInstance, driver_.AnotherInstance() ? kSecondInstance : 0, cmdLine, show);
-        r.returned = true;
+        body(r);
     } catch (const ScriptDone&) {
         r.scriptEnded = true;
     } catch (const SessionOver&) {
@@ -146,10 +143,17 @@ RunResult Desktop::Run(Entry entry, int show) {
     return r;
 }
 
+RunResult Desktop::Run(Entry entry, int show) {
+    return Running([&](RunResult& r) {
+        char cmdLine[1] = {0};
+        r.exitCode =
+            entry(kProgramInstance, driver_.AnotherInstance() ? kSecondInstance : 0, cmdLine, show);
+        r.returned = true;
+    });
+}
+
 RunResult Desktop::RunLoop() {
-    RunResult r;
-    ++running_;
-    try {
+    return Running([&](RunResult& r) {
         MSG m;
         while (GetMessage(&m, 0, 0, 0)) {
             TranslateMessage(&m);
@@ -158,14 +162,7 @@ RunResult Desktop::RunLoop() {
         r.returned = true;
         r.exitCode = static_cast<int>(m.wParam);
         quitCode_ = r.exitCode;
-    } catch (const ScriptDone&) {
-        r.scriptEnded = true;
-    } catch (const SessionOver&) {
-        r.sessionEnded = true;
-        sessionEnded_ = true;
-    }
-    --running_;
-    return r;
+    });
 }
 
 bool Desktop::Pump() {

@@ -238,6 +238,8 @@ class Desktop {
     void RefuseTimers(bool refuse);
 
   private:
+    // Runs the program or a loop until it returns, the script ends or the session ends.
+    RunResult Running(const std::function<void(RunResult&)>& body);
     struct Step {
         std::function<void()> fn;
         DWORD advance = 0;
