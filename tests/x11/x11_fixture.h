@@ -102,21 +102,32 @@ struct Recorder : EventSink {
     } while (0)
 
 // Ends whatever an earlier test left on the clipboard: the driver reads what it finds
-// there at its start, and each test counts only what it copies itself.
-inline void ClearClipboard() {
+// there at its start, and each test counts only what it copies itself. Returns the
+// connection used, for the caller to close.
+inline Display* ClearClipboardOpen() {
     Display* dpy = XOpenDisplay(nullptr);
-    if (!dpy) {
-        return;
+    if (dpy) {
+        XSetSelectionOwner(dpy, XInternAtom(dpy, "CLIPBOARD", False), None, CurrentTime);
+        XSync(dpy, False);
     }
-    XSetSelectionOwner(dpy, XInternAtom(dpy, "CLIPBOARD", False), None, CurrentTime);
-    XSync(dpy, False);
-    XCloseDisplay(dpy);
+    return dpy;
+}
+
+inline void ClearClipboard() {
+    if (Display* dpy = ClearClipboardOpen()) {
+        XCloseDisplay(dpy);
+    }
 }
 
 inline std::unique_ptr<X11Driver> OpenDriver(Recorder& rec) {
-    ClearClipboard();
+    // Closed only once the driver is connected: a server that loses its last client
+    // resets, and would refuse the driver meanwhile.
+    Display* clearing = ClearClipboardOpen();
     std::string why;
     auto d = win16::display::x11::Open(&why);
+    if (clearing) {
+        XCloseDisplay(clearing);
+    }
     if (!d) {
         ADD_FAILURE() << why;
         return nullptr;
