@@ -54,6 +54,24 @@ TEST_F(AppSession, ShiftControlDragMovesThePopupAPlainDragOnlyLightsIt) {
     EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
 }
 
+TEST_F(AppSession, ThePointerOverThePopupShowsTheProgramsCursor) {
+    Desktop& desk = Start();
+    desk.Then([&] {
+            RECT r = WindowRectOf(Popup);
+            desk.MoveMouse(r.left + 5, r.top + 5);
+        })
+        .Then([&] {
+            using Shape = win16::display::Driver::Cursor;
+            EXPECT_EQ(desk.Driver().CursorShape(), Shape::Program);
+            auto picture = desk.Driver().ProgramCursor(); // the arrow with its "C"
+            EXPECT_EQ(picture.width, 32);
+            EXPECT_EQ(picture.height, 32);
+            EXPECT_EQ(picture.hotX, 0);
+            EXPECT_EQ(picture.hotY, 0);
+        });
+    EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
+}
+
 TEST_F(AppSession, KeysOnThePopup) {
     Desktop& desk = Start();
     ForeignId editor = 0;

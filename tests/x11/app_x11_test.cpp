@@ -7,6 +7,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
 
 #include <algorithm>
 #include <chrono>
@@ -226,6 +227,33 @@ TEST_F(ZelbrimX11, TextOnTheClipboardBeforeTheStartIsTaken) {
     kill(pid, SIGTERM);
     EXPECT_EQ(WaitExit(pid, 5s), 0);
     EXPECT_EQ(DataFile(), StackFile({"there before zelbrim"}));
+}
+
+TEST_F(ZelbrimX11, ThePointerOverThePopupShowsTheProgramsCursor) {
+    pid_t pid = Start();
+    std::string popup = WaitForPopup();
+    ASSERT_FALSE(popup.empty());
+    Shell("xdotool mousemove --window " + popup + " 5 5");
+    Display* dpy = XOpenDisplay(nullptr);
+    ASSERT_NE(dpy, nullptr);
+    XFixesCursorImage* cursor = nullptr;
+    for (int i = 0; i < 50; ++i) { // the arrow with its "C", 32 x 32, hot spot at the tip
+        if (cursor)
+            XFree(cursor);
+        cursor = XFixesGetCursorImage(dpy);
+        if (cursor && cursor->width == 32 && cursor->height == 32)
+            break;
+        std::this_thread::sleep_for(20ms);
+    }
+    ASSERT_NE(cursor, nullptr);
+    EXPECT_EQ(cursor->width, 32);
+    EXPECT_EQ(cursor->height, 32);
+    EXPECT_EQ(cursor->xhot, 0);
+    EXPECT_EQ(cursor->yhot, 0);
+    XFree(cursor);
+    XCloseDisplay(dpy);
+    kill(pid, SIGTERM);
+    EXPECT_EQ(WaitExit(pid, 5s), 0);
 }
 
 TEST_F(ZelbrimX11, ConversionFromAnotherProgramUpperCasesTheClipboard) {

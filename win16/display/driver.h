@@ -14,7 +14,8 @@
 
 namespace win16 {
 struct Surface;
-}
+struct Image;
+} // namespace win16
 
 namespace win16::display {
 
@@ -128,6 +129,8 @@ class Driver {
     // Cursor and bell.
     enum class Cursor : uint8_t { Arrow, Wait, Program };
     virtual void SetCursor(Cursor c) = 0;
+    // The picture that Cursor::Program shows from now on (the program's own cursor).
+    virtual void SetProgramCursor(const win16::Image& image) { (void)image; }
     virtual void Bell() = 0;
     virtual void CursorPos(int& x, int& y) = 0;
     virtual InputState Input() = 0;

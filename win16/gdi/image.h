@@ -36,5 +36,8 @@ void DestroyIconImage(HICON icon);
 // decoded once), or the system's (IDI_HAND, IDI_QUESTION, IDI_EXCLAMATION,
 // IDI_ASTERISK, IDI_APPLICATION, drawn here); null for anything else.
 const Image* ResolveIcon(HICON icon);
+// The image of a program's cursor from LoadCursor (its CURSOR resource, decoded once);
+// null when it has none.
+const Image* ResolveCursor(HCURSOR cursor);
 
 } // namespace win16

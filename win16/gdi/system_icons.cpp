@@ -104,6 +104,17 @@ std::map<HICON, std::unique_ptr<Image>>& Resolved() {
     return cache;
 }
 
+std::unique_ptr<Image> DecodeResource(res::ImageKind kind, const std::string& name) {
+    if (name.empty())
+        return nullptr;
+    const res::ImageResource* r = res::FindImage(kind, name.c_str());
+    if (!r)
+        return nullptr;
+    auto decoded = DecodeImage(
+        std::string_view(reinterpret_cast<const char*>(r->data.data()), r->data.size()));
+    return decoded ? std::make_unique<Image>(std::move(*decoded)) : nullptr;
+}
+
 } // namespace
 
 const Image* ResolveIcon(HICON icon) {
@@ -116,19 +127,19 @@ const Image* ResolveIcon(HICON icon) {
     if (WORD id = user::SystemIconId(icon)) {
         img = std::make_unique<Image>(Draw(id));
     } else {
-        std::string name = user::IconResourceName(icon);
-        if (name.empty())
+        img = DecodeResource(res::ImageKind::Icon, user::IconResourceName(icon));
+        if (!img)
             return nullptr;
-        const res::ImageResource* r = res::FindImage(res::ImageKind::Icon, name.c_str());
-        if (!r)
-            return nullptr;
-        auto decoded = DecodeImage(
-            std::string_view(reinterpret_cast<const char*>(r->data.data()), r->data.size()));
-        if (!decoded)
-            return nullptr;
-        img = std::make_unique<Image>(std::move(*decoded));
     }
     return (cache[icon] = std::move(img)).get();
+}
+
+const Image* ResolveCursor(HCURSOR cursor) {
+    static std::map<HCURSOR, std::unique_ptr<Image>> cache;
+    if (auto it = cache.find(cursor); it != cache.end())
+        return it->second.get();
+    auto img = DecodeResource(res::ImageKind::Cursor, user::CursorResourceName(cursor));
+    return img ? (cache[cursor] = std::move(img)).get() : nullptr;
 }
 
 } // namespace win16

@@ -3,6 +3,7 @@
 #include "user/state.h"
 
 #include "gdi/frame.h"
+#include "gdi/image.h"
 
 #include <algorithm>
 #include <cstring>
@@ -360,6 +361,10 @@ HCURSOR SetCursor(HCURSOR cursor) {
             kind = C::Wait;
         else if (cursor >= kProgramCursorBase && cursor < kProgramCursorBase + 0x100)
             kind = C::Program;
+        if (kind == C::Program) {
+            if (const Image* image = ResolveCursor(cursor))
+                display::Current().SetProgramCursor(*image);
+        }
         display::Current().SetCursor(kind);
     }
     return old;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "display/driver.h"
+#include "gdi/image.h"
 
 #include <deque>
 #include <functional>
@@ -64,6 +65,9 @@ class HeadlessDriver final : public Driver {
     void GrabInput(SurfaceId s, bool grab) override;
     void AcceptFiles(SurfaceId s, bool accept) override;
     void SetCursor(Cursor c) override { cursor_ = c; }
+    void SetProgramCursor(const win16::Image& image) override {
+        programCursor_ = {image.width, image.height, image.hotX, image.hotY};
+    }
     void Bell() override { ++bells_; }
     void CursorPos(int& x, int& y) override {
         x = mouseX_;
@@ -133,6 +137,11 @@ class HeadlessDriver final : public Driver {
     const std::string& ClaimedInstance() const { return claimed_; }
     int Bells() const { return bells_; }
     Cursor CursorShape() const { return cursor_; }
+    // The size and hot spot of the program's cursor picture handed over last.
+    struct CursorPicture {
+        int width = 0, height = 0, hotX = 0, hotY = 0;
+    };
+    CursorPicture ProgramCursor() const { return programCursor_; }
     void RequestEndSession();
 
   private:
@@ -162,6 +171,7 @@ class HeadlessDriver final : public Driver {
     InputState input_;
     int mouseX_ = 0, mouseY_ = 0;
     Cursor cursor_ = Cursor::Arrow;
+    CursorPicture programCursor_;
     int bells_ = 0;
     ClipboardText clipboard_;
     bool clipboardOurs_ = false;

@@ -2,6 +2,7 @@
 // the ICCCM and EWMH properties a window manager reads; pixels reach the screen by
 // XPutImage (MIT-SHM when the server is local).
 #include "display/x11/x11_driver.h"
+#include "gdi/image.h"
 #include "gdi/surface.h"
 #include "kernel/charset.h"
 
@@ -519,6 +520,53 @@ void X11Driver::SetCursor(Cursor c) {
     cursor_ = i;
     for (auto& [id, sf] : surfs_) {
         XDefineCursor(dpy_, sf.win, cursors_[i]);
+    }
+    XFlush(dpy_);
+}
+
+void X11Driver::SetProgramCursor(const win16::Image& image) {
+    if (dead_ || image.width <= 0 || image.height <= 0) {
+        return;
+    }
+    // A two-colour X cursor: dark opaque pixels in black, light ones in white, and
+    // transparent ones let the screen show through (bitmaps in XBM order).
+    int stride = (image.width + 7) / 8;
+    std::vector<char> shape(static_cast<size_t>(stride) * image.height, 0);
+    std::vector<char> mask(shape.size(), 0);
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            uint32_t p = image.pixels[static_cast<size_t>(y) * image.width + x];
+            if ((p >> 24) == 0) {
+                continue;
+            }
+            int luma = (((p >> 16) & 0xFF) * 3 + ((p >> 8) & 0xFF) * 6 + (p & 0xFF)) / 10;
+            size_t at = static_cast<size_t>(y) * stride + x / 8;
+            char bit = static_cast<char>(1 << (x % 8));
+            mask[at] |= bit;
+            if (luma < 128) {
+                shape[at] |= bit;
+            }
+        }
+    }
+    Pixmap source = XCreateBitmapFromData(dpy_, root_, shape.data(), image.width, image.height);
+    Pixmap clip = XCreateBitmapFromData(dpy_, root_, mask.data(), image.width, image.height);
+    XColor black{}, white{};
+    white.red = white.green = white.blue = 0xFFFF;
+    ::Cursor made = XCreatePixmapCursor(dpy_, source, clip, &black, &white, image.hotX, image.hotY);
+    XFreePixmap(dpy_, source);
+    XFreePixmap(dpy_, clip);
+    if (!made) {
+        return;
+    }
+    constexpr int program = static_cast<int>(Cursor::Program);
+    if (cursors_[program]) {
+        XFreeCursor(dpy_, cursors_[program]);
+    }
+    cursors_[program] = made;
+    if (cursor_ == program) {
+        for (auto& [id, sf] : surfs_) {
+            XDefineCursor(dpy_, sf.win, made);
+        }
     }
     XFlush(dpy_);
 }

@@ -148,6 +148,7 @@ class X11Driver final : public Driver {
     void AcceptFiles(SurfaceId s, bool accept) override;
 
     void SetCursor(Cursor c) override;
+    void SetProgramCursor(const win16::Image& image) override;
     void Bell() override;
     void CursorPos(int& x, int& y) override;
     InputState Input() override;
