@@ -51,10 +51,7 @@ struct UserClipboard : ::testing::Test {
     Desktop desk;
     Ours ours;
     void SetUp() override {
-        probe::Clear();
-        probe::Handlers().clear();
-        probe::ClassHandlers().clear();
-        probe::Register();
+        probe::Reset();
         g_ours = &ours;
     }
     void JoinOurs() {

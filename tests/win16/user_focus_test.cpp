@@ -14,10 +14,7 @@ namespace {
 struct UserFocus : ::testing::Test {
     Desktop desk;
     void SetUp() override {
-        probe::Clear();
-        probe::Handlers().clear();
-        probe::ClassHandlers().clear();
-        probe::Register();
+        probe::Reset();
     }
 };
 

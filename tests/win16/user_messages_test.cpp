@@ -13,10 +13,7 @@ namespace {
 struct UserMessages : ::testing::Test {
     Desktop desk;
     void SetUp() override {
-        probe::Clear();
-        probe::Handlers().clear();
-        probe::ClassHandlers().clear();
-        probe::Register();
+        probe::Reset();
     }
 };
 

@@ -84,4 +84,12 @@ inline void Clear() {
     Log().clear();
 }
 
+// A fresh start for a test: no log, no handlers, the probe class registered.
+inline void Reset() {
+    Clear();
+    Handlers().clear();
+    ClassHandlers().clear();
+    Register();
+}
+
 } // namespace probe
