@@ -6,6 +6,7 @@
 #include "gdi/device.h"
 
 #include <algorithm>
+#include <cstring>
 
 struct Canvas {
     win16::Surface surface;
@@ -49,3 +50,20 @@ struct Canvas {
         return n;
     }
 };
+
+// The popup's text as the popup draws it: "  Clip  " in 8-point "Helv" at 96 DPI, centred,
+// `shift` pixels above the rectangle's top and not clipped to it.
+inline void DrawPopupText(HDC dc, RECT rc, int backgroundColour, int textColour, int shift) {
+    LOGFONT lf{};
+    lf.lfHeight = -11;
+    lf.lfWeight = 400;
+    std::strcpy(lf.lfFaceName, "Helv");
+    HFONT font = CreateFontIndirect(&lf);
+    HGDIOBJ old = SelectObject(dc, font);
+    SetBkColor(dc, GetSysColor(backgroundColour));
+    SetTextColor(dc, GetSysColor(textColour));
+    rc.top = static_cast<int16_t>(rc.top - shift);
+    DrawText(dc, "  Clip  ", -1, &rc, DT_CENTER | DT_NOCLIP);
+    SelectObject(dc, old);
+    DeleteObject(font);
+}

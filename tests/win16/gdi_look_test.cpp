@@ -7,6 +7,7 @@
 #include "gdi/image.h"
 #include "gdi/screenshot.h"
 #include "gdi/style.h"
+#include "gdi_canvas.h"
 
 #include <gtest/gtest.h>
 
@@ -157,18 +158,7 @@ TEST(GdiLook, ScreenshotOfTheLook) {
         int bg = i ? COLOR_ACTIVECAPTION : COLOR_BTNFACE,
             fg = i ? COLOR_CAPTIONTEXT : COLOR_BTNTEXT;
         FillRect(dc, &rc, static_cast<HBRUSH>(bg + 1));
-        LOGFONT lf{};
-        lf.lfHeight = -11;
-        lf.lfWeight = 400;
-        std::strcpy(lf.lfFaceName, "Helv");
-        HFONT font = CreateFontIndirect(&lf);
-        HGDIOBJ old = SelectObject(dc, font);
-        SetBkColor(dc, GetSysColor(bg));
-        SetTextColor(dc, GetSysColor(fg));
-        rc.top = static_cast<int16_t>(rc.top - 2); // as the popup does with its text shift
-        DrawText(dc, "  Clip  ", -1, &rc, DT_CENTER | DT_NOCLIP);
-        SelectObject(dc, old);
-        DeleteObject(font);
+        DrawPopupText(dc, rc, bg, fg, 2); // as the popup does with its text shift
         DeleteDC(dc);
     }
 

@@ -5,11 +5,11 @@
 #include "gdi/device.h"
 #include "gdi/frame.h"
 #include "gdi/screenshot.h"
+#include "gdi_canvas.h"
 #include "user/window_internal.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <map>
 #include <string>
 
@@ -36,18 +36,7 @@ LRESULT CALLBACK TestProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             FillRect(dc, &rc, red);
             DeleteObject(red);
         } else if (g_mode == PaintMode::Clip) {
-            LOGFONT lf{};
-            lf.lfHeight = -11;
-            lf.lfWeight = 400;
-            std::strcpy(lf.lfFaceName, "Helv");
-            HFONT font = CreateFontIndirect(&lf);
-            HGDIOBJ old = SelectObject(dc, font);
-            SetBkColor(dc, GetSysColor(COLOR_ACTIVECAPTION));
-            SetTextColor(dc, GetSysColor(COLOR_CAPTIONTEXT));
-            rc.top = static_cast<int16_t>(rc.top - 3);
-            DrawText(dc, "  Clip  ", -1, &rc, DT_CENTER | DT_NOCLIP);
-            SelectObject(dc, old);
-            DeleteObject(font);
+            DrawPopupText(dc, rc, COLOR_ACTIVECAPTION, COLOR_CAPTIONTEXT, 3);
         }
         EndPaint(hwnd, &ps);
         return 0;
