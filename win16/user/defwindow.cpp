@@ -297,15 +297,18 @@ HANDLE ProgramResourceHandle(std::vector<std::string>& names, WORD base, LPCSTR 
     }
     return static_cast<HANDLE>(base + (it - names.begin()));
 }
+
+// The number of a system cursor or icon (MAKEINTRESOURCE); 0 for a name.
+WORD SystemResourceId(LPCSTR name) {
+    return IS_INTRESOURCE(name) ? static_cast<WORD>(reinterpret_cast<uintptr_t>(name)) : 0;
+}
 } // namespace
 
 HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name) {
     if (!name)
         return 0;
     if (!instance) {
-        if (!IS_INTRESOURCE(name))
-            return 0;
-        WORD id = static_cast<WORD>(reinterpret_cast<uintptr_t>(name));
+        WORD id = SystemResourceId(name);
         bool known = (id >= 32512 && id <= 32516) || (id >= 32640 && id <= 32645);
         return known ? id : 0;
     }
@@ -316,9 +319,7 @@ HICON LoadIcon(HINSTANCE instance, LPCSTR name) {
     if (!name)
         return 0;
     if (!instance) {
-        if (!IS_INTRESOURCE(name))
-            return 0;
-        WORD id = static_cast<WORD>(reinterpret_cast<uintptr_t>(name));
+        WORD id = SystemResourceId(name);
         return id >= 32512 && id <= 32516 ? static_cast<HICON>(kSystemIconBase + (id - 32512)) : 0;
     }
     return ProgramResourceHandle(S().iconNames, kProgramIconBase, name);
