@@ -149,13 +149,7 @@ int OwnClipboard(Display* dpy, const std::string& text, const char* hint, bool a
             continue;
         }
         XSelectionRequestEvent& rq = ev.xselectionrequest;
-        XEvent reply{};
-        reply.xselection.type = SelectionNotify;
-        reply.xselection.requestor = rq.requestor;
-        reply.xselection.selection = rq.selection;
-        reply.xselection.target = rq.target;
-        reply.xselection.time = rq.time;
-        reply.xselection.property = rq.property;
+        Atom given = rq.property;
         if (rq.target == targets) {
             Atom list[3] = {targets, utf8, hintAtom};
             XChangeProperty(dpy, rq.requestor, rq.property, XA_ATOM, 32, PropModeReplace,
@@ -169,10 +163,9 @@ int OwnClipboard(Display* dpy, const std::string& text, const char* hint, bool a
                             reinterpret_cast<const unsigned char*>(hint),
                             static_cast<int>(strlen(hint)));
         } else {
-            reply.xselection.property = None;
+            given = None;
         }
-        XSendEvent(dpy, rq.requestor, False, NoEventMask, &reply);
-        XFlush(dpy);
+        AnswerSelection(dpy, rq, given);
     }
 }
 

@@ -237,6 +237,19 @@ inline std::string RunPumping(X11Driver& d, const std::string& cmd, const std::s
 }
 
 // Runs `fn` in a forked child with its own display connection; returns the child.
+// A test client's answer to a selection request: the property it filled, or None.
+inline void AnswerSelection(Display* dpy, const XSelectionRequestEvent& rq, Atom property) {
+    XEvent reply{};
+    reply.xselection.type = SelectionNotify;
+    reply.xselection.requestor = rq.requestor;
+    reply.xselection.selection = rq.selection;
+    reply.xselection.target = rq.target;
+    reply.xselection.time = rq.time;
+    reply.xselection.property = property;
+    XSendEvent(dpy, rq.requestor, False, NoEventMask, &reply);
+    XFlush(dpy);
+}
+
 inline pid_t ForkClient(const std::function<int(Display*)>& fn) {
     pid_t pid = fork();
     if (pid == 0) {
@@ -314,21 +327,14 @@ inline int DragUris(Display* dpy, Window target, int x, int y, const std::string
             send("XdndDrop", 0, CurrentTime, 0, 0);
         } else if (ev.type == SelectionRequest) {
             XSelectionRequestEvent& rq = ev.xselectionrequest;
-            XEvent reply{};
-            reply.xselection.type = SelectionNotify;
-            reply.xselection.requestor = rq.requestor;
-            reply.xselection.selection = rq.selection;
-            reply.xselection.target = rq.target;
-            reply.xselection.time = rq.time;
-            reply.xselection.property = None;
+            Atom given = None;
             if (rq.target == uriList) {
                 XChangeProperty(dpy, rq.requestor, rq.property, uriList, 8, PropModeReplace,
                                 reinterpret_cast<const unsigned char*>(uris.data()),
                                 static_cast<int>(uris.size()));
-                reply.xselection.property = rq.property;
+                given = rq.property;
             }
-            XSendEvent(dpy, rq.requestor, False, NoEventMask, &reply);
-            XFlush(dpy);
+            AnswerSelection(dpy, rq, given);
         } else if (ev.type == ClientMessage && ev.xclient.message_type == atom("XdndFinished")) {
             return (ev.xclient.data.l[1] & 1) ? 0 : 3;
         }
