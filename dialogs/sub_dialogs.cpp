@@ -1,0 +1,17 @@
+// The one procedure of the editor, append and About dialogs.
+#include "dialogs/sub_dialogs.h"
+
+#include "dialogs/dialog_state.h"
+
+BOOL CALLBACK BDLGPROC2(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (PendingIndex) {
+    case SUB_DIALOG_EDITOR:
+        return EditorDialogMessage(dialog, msg, wParam, lParam);
+    case SUB_DIALOG_APPEND:
+        return AppendDialogMessage(dialog, msg, wParam, lParam);
+    case SUB_DIALOG_ABOUT:
+        return AboutDialogMessage(dialog, msg, wParam, lParam);
+    default:
+        return FALSE;
+    }
+}

@@ -1,0 +1,16 @@
+// The stack dialog's sub-dialogs: the editor, the append dialog and About share one
+// dialog procedure, which tells them apart by PendingIndex (the command that opened one).
+#pragma once
+
+#include <windows.h>
+
+#define SUB_DIALOG_EDITOR 154
+#define SUB_DIALOG_APPEND 452
+#define SUB_DIALOG_ABOUT 402
+
+BOOL CALLBACK BDLGPROC2(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// Each sub-dialog's own handling; TRUE when it handled the message.
+BOOL EditorDialogMessage(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
+BOOL AppendDialogMessage(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
+BOOL AboutDialogMessage(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
