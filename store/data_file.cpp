@@ -70,6 +70,17 @@ static bool SamePath(LPCSTR a, LPCSTR b) {
 
 static BOOL RecordCutShort = FALSE;
 
+// The read buffer holds one record: the header's maximum + 40 bytes, a 16-bit size. A
+// maximum the program never writes (above 65495) would wrap it below a record header; such
+// a file is damaged, and its buffer takes the largest size instead so its records still load.
+static uint16_t ReadBufferSize(const BYTE* header) {
+    uint32_t size = static_cast<uint32_t>(DataHeaderMax(header)) + 40;
+    if (size <= 0xFFFF)
+        return static_cast<uint16_t>(size);
+    DataFileDamaged = TRUE;
+    return 0xFFFF;
+}
+
 BOOL ReadRecord(HFILE file, BYTE* buffer, SavedEntry* saved, StackEntry* slot) {
     uint16_t L = RecordLength(buffer);
     uint16_t length = L < Settings.maxItemBytes ? L : Settings.maxItemBytes;
@@ -207,7 +218,7 @@ void LoadDataFile() {
             DataFileDamaged = got != 0;
             return;
         }
-        uint16_t bufferSize = static_cast<uint16_t>(DataHeaderMax(header) + 40);
+        uint16_t bufferSize = ReadBufferSize(header);
         HGLOBAL bufferHandle;
         BYTE* buffer = static_cast<BYTE*>(AllocLocked(bufferSize, &bufferHandle));
         if (!buffer || !LockTables()) {
@@ -253,7 +264,7 @@ static bool AdoptSavedList(LPCSTR path) {
             std::strcpy(IndexSourcePath, path);
         return ok;
     }
-    uint16_t bufferSize = static_cast<uint16_t>(DataHeaderMax(header) + 40);
+    uint16_t bufferSize = ReadBufferSize(header);
     HGLOBAL bufferHandle;
     BYTE* buffer = static_cast<BYTE*>(AllocLocked(bufferSize, &bufferHandle));
     if (!buffer) {

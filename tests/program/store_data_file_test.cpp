@@ -176,6 +176,27 @@ TEST_F(Files, DamagedFileLoadsWhatCameBeforeAndIsKeptAside) {
     }
 }
 
+// A header maximum near 65535 would wrap the read buffer's 16-bit size below a record
+// header; such a file is damaged, its whole records load and it is kept aside.
+TEST_F(Files, HeaderMaximumThatWrapsTheReadBufferIsDamage) {
+    for (uint16_t max : {65497, 65500, 65503, 65535}) {
+        std::remove(BadPath().c_str());
+        std::string bytes = Header(max) + Record('c', "abc");
+        if (max == 65497)
+            EXPECT_EQ(bytes, std::string("\x71\x76\x01\x00\xd9\xff\x06\x09\x63\x00\x03\x00\x00"
+                                         "\x00\x61\x62\x63\x00",
+                                         18));
+        Put(DataPath(), bytes);
+        Reallocate();
+        LoadDataFile();
+        EXPECT_EQ(Stack(), V{"abc"}) << max;
+        EXPECT_TRUE(DataFileDamaged) << max;
+        SaveDataFile();
+        EXPECT_EQ(Get(BadPath()), bytes) << max;
+        EXPECT_EQ(Records(Get(DataPath())), V{"c:abc"}) << max;
+    }
+}
+
 TEST_F(Files, FileThatIsNoDataFileIsKeptAsideBeforeTheSave) {
     std::string foreign = "this is not a data file at all";
     Put(DataPath(), foreign);
