@@ -6,6 +6,7 @@
 #include "app/geometry.h"
 #include "app/paint.h"
 #include "app/reports.h"
+#include "desktop/file_drop.h"
 #include "desktop/focus.h"
 #include "dialogs/dialog_state.h"
 #include "stack/stack_ops.h"
@@ -53,6 +54,8 @@ void DestroySteps() {
     ChangeClipboardChain(Popup, NextViewer);
     NextViewer = 0;
     FreeTables();
+    if (PopupAcceptsFiles)
+        HandleFileDrop(Popup, DROP_STOP);
     PostQuitMessage(0);
 }
 
@@ -300,6 +303,12 @@ LRESULT CALLBACK WNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_TIMER:
         PopupTimerTick();
+        return 0;
+    case WM_DROPFILES:
+        if (PopupAcceptsFiles) {
+            PendingDrop = wParam;
+            HandleFileDrop(hwnd, DROP_ARRIVED);
+        }
         return 0;
     case WM_DRAWCLIPBOARD:
         if (NextViewer)

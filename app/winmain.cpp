@@ -2,6 +2,7 @@
 #include "app/commands.h"
 #include "app/geometry.h"
 #include "app/popup.h"
+#include "desktop/file_drop.h"
 #include "stack/stack_store.h"
 #include "store/data_file.h"
 #include "store/saved_list.h"
@@ -42,6 +43,7 @@ BOOL InitApplication(HINSTANCE instance) {
     NextViewer = SetClipboardViewer(Popup);
     ShowWindow(Popup, SW_SHOWNORMAL);
     UpdateWindow(Popup);
+    HandleFileDrop(Popup, DROP_ACCEPT);
     LoadDataFile();
     if (Settings.copySavedAtStartup)
         CopySavedToStack(-1);
