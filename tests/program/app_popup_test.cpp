@@ -177,6 +177,66 @@ TEST_F(AppSession, TimerSkipsThreeTicksThenBringsAHiddenPopupBack) {
     EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
 }
 
+// A virtual desktop switch hides the popup and the box it owns; the timer's next checking
+// tick brings both back, the box with its corner on the popup's.
+TEST_F(AppSession, TimerBringsABoxAnotherProgramHidBackAtThePopup) {
+    Desktop& desk = Start();
+    win16::testing::KeepMessageBoxesOpen(true);
+    HWND box = 0;
+    desk.ThenAdvance(15000)
+        .Then([&] {
+            EXPECT_EQ(TimerState, 4);
+            desk.SetClipboard("Hello");
+        })
+        .Then([&] { desk.PostFromOther(POPUP_CLASS, WM_COMMAND, CMD_COUNT_CHARS, 0); })
+        .Then([&] {
+            box = win16::testing::OpenMessageBox().hwnd;
+            ASSERT_NE(box, 0);
+            desk.OpenOther("Editor");
+            desk.HideOurs(Popup);
+            desk.HideOurs(box);
+        })
+        .Then([&] {
+            EXPECT_FALSE(IsWindowVisible(box));
+            EXPECT_EQ(GetLastActivePopup(Popup), box);
+        })
+        .ThenAdvance(5000)
+        .Then([&] {
+            EXPECT_TRUE(IsWindowVisible(Popup));
+            ASSERT_TRUE(IsWindowVisible(box));
+            RECT r = WindowRectOf(box);
+            EXPECT_EQ(r.left, PopupRect.left);
+            EXPECT_EQ(r.top, PopupRect.top);
+            EXPECT_TRUE(win16::testing::AnswerMessageBox(IDOK));
+        });
+    EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
+}
+
+// Asked to open the dialog while a box that another program hid is open, the program
+// brings that box forward and opens nothing else.
+TEST_F(AppSession, OpenDialogBringsABoxAnotherProgramHidForward) {
+    Desktop& desk = Start();
+    win16::testing::KeepMessageBoxesOpen(true);
+    HWND box = 0;
+    desk.Then([&] { desk.SetClipboard("Hello"); })
+        .Then([&] { desk.PostFromOther(POPUP_CLASS, WM_COMMAND, CMD_COUNT_CHARS, 0); })
+        .Then([&] {
+            box = win16::testing::OpenMessageBox().hwnd;
+            ASSERT_NE(box, 0);
+            desk.OpenOther("Editor");
+            desk.HideOurs(box);
+        })
+        .Then([&] { desk.PostFromOther(POPUP_CLASS, WM_COMMAND, CMD_OPEN_DIALOG, 0); })
+        .Then([&] {
+            EXPECT_EQ(win16::testing::MessageBoxesShown().size(), 1u);
+            EXPECT_EQ(win16::testing::OpenMessageBoxCount(), 1);
+            EXPECT_TRUE(IsWindowVisible(box));
+            EXPECT_EQ(GetActiveWindow(), box);
+            EXPECT_TRUE(win16::testing::AnswerMessageBox(IDOK));
+        });
+    EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
+}
+
 TEST_F(AppSession, PopupMovedWhollyOffTheScreenComesBackAtOnce) {
     Desktop& desk = Start();
     desk.Then([&] { MoveWindow(Popup, 100, 200, PopupWidth, PopupHeight, TRUE); })

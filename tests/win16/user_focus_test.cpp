@@ -98,6 +98,29 @@ TEST_F(UserFocus, LastActivePopupFollowsOwnedWindows) {
     EXPECT_FALSE(IsWindow(dlg));
 }
 
+TEST_F(UserFocus, LastActivePopupIsFoundWhenAnotherProgramHidIt) {
+    HWND popup = probe::Make(0, 0, 30, 30);
+    HWND box =
+        CreateWindow("Probe", "", WS_POPUP | WS_VISIBLE, 50, 50, 40, 40, popup, 0, 0, nullptr);
+    EnableWindow(popup, FALSE); // as a modal box does
+    auto editor = desk.OpenOther("Editor");
+    desk.HideOurs(box); // a virtual desktop switch
+    EXPECT_FALSE(IsWindowVisible(box));
+    EXPECT_EQ(GetLastActivePopup(popup), box);
+
+    // Bringing the disabled owner forward brings the box back with it.
+    SwitchToThisWindow(popup, FALSE);
+    EXPECT_TRUE(IsWindowVisible(box));
+    EXPECT_EQ(GetActiveWindow(), box);
+
+    // So does a click on the owner.
+    desk.ActivateOther(editor);
+    desk.HideOurs(box);
+    desk.Click(10, 10);
+    EXPECT_TRUE(IsWindowVisible(box));
+    EXPECT_EQ(GetActiveWindow(), box);
+}
+
 TEST_F(UserFocus, MouseMessagesCarryClientPointsKeysAndDoubleClicks) {
     probe::Make(100, 100, 50, 50);
     probe::Register("NoDbl", 0);

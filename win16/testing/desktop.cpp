@@ -494,6 +494,13 @@ void Desktop::CloseOther(ForeignId id) {
     driver_.CloseOther(id);
 }
 
+void Desktop::HideOurs(HWND hwnd) {
+    auto& d = driver_;
+    display::SurfaceId s = user::WindowSurfaceId(hwnd);
+    Act([&d, s] { d.HideOurs(s); });
+    AfterAction();
+}
+
 const std::vector<Posted>& Desktop::PostedTo(ForeignId id) {
     static const std::vector<Posted> none;
     auto* w = driver_.Other(id);

@@ -194,6 +194,9 @@ class Desktop {
     void ShowOther(ForeignId id);
     void EnableOther(ForeignId id, bool enable);
     void CloseOther(ForeignId id);
+    // Another program hides one of our top-level windows (a virtual desktop switch): the
+    // program only hears that it is hidden.
+    void HideOurs(HWND hwnd);
     // What our program posted to it (WM_COMMAND 194 ...), in order.
     const std::vector<Posted>& PostedTo(ForeignId id);
     // The HWND our program sees for it.

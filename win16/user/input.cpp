@@ -112,10 +112,8 @@ class Sink final : public display::EventSink {
         if (!EnabledChain(w) || t.hit == HTERROR) {
             if (down) {
                 // A click on a window disabled by its dialog brings the dialog forward.
-                Window* tw = TopOf(w);
-                HWND popup = tw ? GetLastActivePopup(tw->hwnd) : 0;
-                if (tw && popup != tw->hwnd && IsWindowEnabled(popup))
-                    Activate(popup, WA_ACTIVE);
+                if (Window* tw = TopOf(w))
+                    SwitchToThisWindow(tw->hwnd, FALSE);
                 MessageBeep(0);
             }
             return;
@@ -285,9 +283,7 @@ class Sink final : public display::EventSink {
         if (s.active == w->hwnd && s.appActive)
             return;
         if (w->style & WS_DISABLED) {
-            HWND popup = GetLastActivePopup(w->hwnd);
-            if (popup != w->hwnd && IsWindowEnabled(popup))
-                Activate(popup, WA_ACTIVE);
+            SwitchToThisWindow(w->hwnd, FALSE); // its dialog, shown again if it was hidden
             return;
         }
         Activate(w->hwnd, WA_ACTIVE);

@@ -1064,8 +1064,10 @@ HWND GetLastActivePopup(HWND owner) {
     Window* root = w;
     while (root->owner && W(root->owner))
         root = W(root->owner);
+    // Hidden or not: a box that another program hid (a virtual desktop switch) must still
+    // be found, so that it can be brought back.
     Window* last = W(root->lastActive);
-    if (!last || last == w || !(last->style & WS_VISIBLE))
+    if (!last || last == w)
         return owner;
     // Only windows owned, directly or not, by the window asked about.
     for (Window* o = W(last->owner); o; o = W(o->owner))

@@ -284,6 +284,15 @@ SurfaceId HeadlessDriver::FindOurs(const std::string& className) const {
     return 0;
 }
 
+void HeadlessDriver::HideOurs(SurfaceId s) {
+    auto it = ours_.find(s);
+    if (it == ours_.end())
+        return;
+    it->second.visible = false;
+    if (sink_)
+        sink_->SurfaceVisibility(s, false);
+}
+
 const OurSurface* HeadlessDriver::Ours(SurfaceId s) const {
     auto it = ours_.find(s);
     return it == ours_.end() ? nullptr : &it->second;

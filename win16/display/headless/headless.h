@@ -122,6 +122,8 @@ class HeadlessDriver final : public Driver {
     // The top window of ours with this class (0 when none), as another program finds it.
     SurfaceId FindOurs(const std::string& className) const;
     const OurSurface* Ours(SurfaceId s) const;
+    // Another program hides one of our surfaces (a virtual desktop switch unmaps it).
+    void HideOurs(SurfaceId s);
 
     // The shared clipboard: what other programs read; set by another program with a
     // ClipboardChanged event.
