@@ -15,7 +15,7 @@ SavedEntry* SavedCursor = nullptr;
 uint32_t TotalBytes = 0;
 
 uint16_t SavedSlotsInUse() {
-    return Settings.savedSlots < SavedSlotsInTable ? Settings.savedSlots : SavedSlotsInTable;
+    return SavedSlotsInTable;
 }
 
 BOOL AllocateTables() {

@@ -64,6 +64,7 @@ LPSTR ListLine(LPCSTR preview, uint16_t length);
 // The program's scratch text buffer.
 extern char ScratchText[140];
 
-// The number of saved-index entries that walks may visit: the slot count in use, never
-// more than the table was made for.
+// The number of saved-index entries that walks visit: as many as the index was made (or
+// grown) for. Reading the settings again changes the slot count, never the index, so a
+// walk bounded by the setting would miss saved items the index holds.
 uint16_t SavedSlotsInUse();

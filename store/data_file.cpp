@@ -116,30 +116,28 @@ BOOL ReadRecord(HFILE file, BYTE* buffer, SavedEntry* saved, StackEntry* slot) {
 // Makes room in the saved index for entry `index`, keeping two spare entries behind the
 // slot count. The tables are locked; the index block may move, so the addresses follow.
 static bool RoomForSavedEntry(uint16_t index) {
-    if (index < SavedSlotsInUse())
+    if (index < SavedSlotsInTable)
         return true;
     if (index >= MAX_SAVED_ITEMS)
         return false;
     uint16_t slots =
         static_cast<uint16_t>(index + 2 > MAX_SAVED_ITEMS ? MAX_SAVED_ITEMS : index + 2);
-    if (slots > SavedSlotsInTable) {
-        DWORD size = (static_cast<DWORD>(slots) + 2) * sizeof(SavedEntry);
-        GlobalUnlock(SavedIndexHandle);
-        SavedIndexAddress = nullptr;
-        SavedCursor = nullptr;
-        HGLOBAL grown = GlobalReAlloc(SavedIndexHandle, size, GMEM_MOVEABLE | GMEM_ZEROINIT);
-        if (grown)
-            SavedIndexHandle = grown;
-        SavedIndexAddress = static_cast<SavedEntry*>(GlobalLock(SavedIndexHandle));
-        if (!SavedIndexAddress)
-            return false;
-        SavedCursor = SavedIndexAddress + index;
-        if (!grown)
-            return false;
-        std::memset(SavedIndexAddress + SavedSlotsInTable + 2, 0,
-                    (static_cast<size_t>(slots) - SavedSlotsInTable) * sizeof(SavedEntry));
-        SavedSlotsInTable = slots;
-    }
+    DWORD size = (static_cast<DWORD>(slots) + 2) * sizeof(SavedEntry);
+    GlobalUnlock(SavedIndexHandle);
+    SavedIndexAddress = nullptr;
+    SavedCursor = nullptr;
+    HGLOBAL grown = GlobalReAlloc(SavedIndexHandle, size, GMEM_MOVEABLE | GMEM_ZEROINIT);
+    if (grown)
+        SavedIndexHandle = grown;
+    SavedIndexAddress = static_cast<SavedEntry*>(GlobalLock(SavedIndexHandle));
+    if (!SavedIndexAddress)
+        return false;
+    SavedCursor = SavedIndexAddress + index;
+    if (!grown)
+        return false;
+    std::memset(SavedIndexAddress + SavedSlotsInTable + 2, 0,
+                (static_cast<size_t>(slots) - SavedSlotsInTable) * sizeof(SavedEntry));
+    SavedSlotsInTable = slots;
     Settings.savedSlots = slots;
     return true;
 }

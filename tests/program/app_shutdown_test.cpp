@@ -223,3 +223,25 @@ TEST_F(AppSession, RebuildAppliesNewSizesAndReloadKeepsTheStack) {
         });
     EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
 }
+
+TEST_F(AppSession, SavedItemsBeyondTheStoredListSizeAllReachTheStackAfterASettingsReread) {
+    std::vector<std::string> saved{"saved 0", "saved 1", "saved 2", "saved 3", "saved 4"};
+    WriteHomeFile("ZELVANES.INI", "[Zelbrim]\r\nSizes=4000,200,2\r\n");
+    WriteHomeFile("Zelbrim.dat", DataFileBytes(saved, {"stacked"}));
+    Desktop& desk = Start();
+    desk.Then([&] {
+            EXPECT_EQ(Settings.savedSlots, 6);
+            desk.PostFromOther(POPUP_CLASS, WM_COMMAND, CMD_RELOAD_SETTINGS, 0);
+        })
+        .Then([&] {
+            EXPECT_EQ(Settings.savedSlots, 2);
+            PendingIndex = -1;
+            PostMessage(Popup, WM_COMMAND, CMD_SAVED_TO_STACK, 0);
+        })
+        .Then([&] {
+            std::vector<std::string> expect = saved;
+            expect.push_back("stacked");
+            EXPECT_EQ(StackTexts(), expect);
+        });
+    EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
+}

@@ -242,6 +242,42 @@ TEST_F(Files, SurplusSavedRecordsSurviveALoadAndASave) {
     EXPECT_EQ(Records(Get(DataPath())), expect);
 }
 
+TEST_F(Files, ARereadOfTheSettingsDropsNoSavedItem) {
+    // Five saved items against a stored list size of 2: the load grows the index, and
+    // reading the settings again (another program's 117) changes the setting only.
+    std::string bytes = Header();
+    V saved;
+    for (int i = 0; i < 5; ++i) {
+        bytes += Record('s', "saved " + std::to_string(i));
+        saved.push_back("s:saved " + std::to_string(i));
+    }
+    bytes += Record('c', "top");
+    WritePrivateProfileString("Zelbrim", "Sizes", "4000,200,2", SettingsPath);
+    struct Case {
+        const char* what;
+        void (*operation)();
+        V added; // the records in front of the saved ones afterwards
+    } cases[] = {
+        {"save", [] { SaveDataFile(); }, {}},
+        {"add", [] { AddToSavedList(0); }, {"s:top"}},
+    };
+    for (const auto& k : cases) {
+        Put(DataPath(), bytes);
+        Settings.savedSlots = 2;
+        Reallocate();
+        LoadDataFile();
+        ASSERT_EQ(Saved().size(), 5u) << k.what;
+        ReadSettings();
+        ASSERT_EQ(Settings.savedSlots, 2) << k.what;
+        EXPECT_EQ(Saved().size(), 5u) << k.what;
+        k.operation();
+        V expect = k.added;
+        expect.insert(expect.end(), saved.begin(), saved.end());
+        expect.push_back("c:top");
+        EXPECT_EQ(Records(Get(DataPath())), expect) << k.what;
+    }
+}
+
 TEST_F(Files, SavedRecordsBeyondAHundredStayInTheFile) {
     std::string bytes = Header();
     V expect;
