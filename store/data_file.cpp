@@ -12,9 +12,10 @@
 char IndexSourcePath[DATA_PATH_SIZE];
 BOOL DataFileDamaged = FALSE;
 
-// Saved records that the index could not take (beyond 100 items): they stay in the file,
-// copied behind the indexed ones at each save. SavedRecordsTaken counts the records the
-// index took before them.
+// Saved records that the index could not take (beyond 100 items, or no memory to grow
+// it): they stay in the file, copied behind the indexed ones at each save. They are always
+// the tail of the saved records, so SavedRecordsTaken, the records the index took, is
+// also the number of records in front of them.
 static uint16_t SavedRecordsTaken = 0;
 static BOOL SurplusSavedRecords = FALSE;
 
@@ -165,7 +166,9 @@ static void ReadRecords(HFILE file, BYTE* buffer, uint16_t bufferSize, bool take
             break;
         }
         uint16_t savedAt = static_cast<uint16_t>(SavedCursor - SavedIndexAddress);
-        if (kind == RECORD_SAVED && SavedIndexAddress && RoomForSavedEntry(savedAt)) {
+        // Once one saved record is passed over, so are the rest: the surplus stays a tail.
+        if (kind == RECORD_SAVED && SavedIndexAddress && !SurplusSavedRecords &&
+            RoomForSavedEntry(savedAt)) {
             if (ReadRecord(file, buffer, SavedCursor, nullptr)) {
                 ++SavedCursor;
                 ++SavedRecordsTaken;

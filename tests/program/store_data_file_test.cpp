@@ -242,6 +242,39 @@ TEST_F(Files, SurplusSavedRecordsSurviveALoadAndASave) {
     EXPECT_EQ(Records(Get(DataPath())), expect);
 }
 
+TEST_F(Files, AnIndexGrowthThatFailsOnceWritesEverySavedRecordOnce) {
+    std::string bytes = Header();
+    V saved;
+    for (int i = 0; i < 5; ++i) {
+        bytes += Record('s', "saved " + std::to_string(i));
+        saved.push_back("s:saved " + std::to_string(i));
+    }
+    bytes += Record('c', "top");
+    V withStack = saved;
+    withStack.push_back("c:top");
+    V added = withStack;
+    added.insert(added.begin(), "s:top");
+    struct Case {
+        const char* what;
+        void (*operation)();
+        V expect;
+    } cases[] = {
+        {"save", [] { SaveDataFile(); }, withStack},
+        {"add", [] { AddToSavedList(0); }, added},
+    };
+    for (const auto& k : cases) {
+        Put(DataPath(), bytes);
+        Settings.savedSlots = 2;
+        Reallocate();
+        win16::FailReAllocations(1, 1); // the growth for the third record, not later ones
+        LoadDataFile();
+        win16::ResetMemoryFaults();
+        EXPECT_EQ(Stack(), V{"top"}) << k.what;
+        k.operation();
+        EXPECT_EQ(Records(Get(DataPath())), k.expect) << k.what;
+    }
+}
+
 TEST_F(Files, ARereadOfTheSettingsDropsNoSavedItem) {
     // Five saved items against a stored list size of 2: the load grows the index, and
     // reading the settings again (another program's 117) changes the setting only.
