@@ -14,10 +14,10 @@ BOOL DataFileDamaged = FALSE;
 
 // Saved records that the index could not take (beyond 100 items, or no memory to grow
 // it): they stay in the file, copied behind the indexed ones at each save. They are always
-// the tail of the saved records, so SavedRecordsTaken, the records the index took, is
-// also the number of records in front of them.
+// the tail of the saved records: SavedRecordsTaken, the records the index took, come
+// first, then SavedRecordsLeft of them.
 static uint16_t SavedRecordsTaken = 0;
-static BOOL SurplusSavedRecords = FALSE;
+static uint16_t SavedRecordsLeft = 0;
 
 // ---- Paths and files --------------------------------------------------------------------
 
@@ -150,7 +150,7 @@ static bool RoomForSavedEntry(uint16_t index) {
 static void ReadRecords(HFILE file, BYTE* buffer, uint16_t bufferSize, bool takeStack) {
     RecordCutShort = FALSE;
     SavedRecordsTaken = 0;
-    SurplusSavedRecords = FALSE;
+    SavedRecordsLeft = 0;
     for (;;) {
         UINT got = _lread(file, buffer, RECORD_HEADER_SIZE);
         if (got == 0)
@@ -167,7 +167,7 @@ static void ReadRecords(HFILE file, BYTE* buffer, uint16_t bufferSize, bool take
         }
         uint16_t savedAt = static_cast<uint16_t>(SavedCursor - SavedIndexAddress);
         // Once one saved record is passed over, so are the rest: the surplus stays a tail.
-        if (kind == RECORD_SAVED && SavedIndexAddress && !SurplusSavedRecords &&
+        if (kind == RECORD_SAVED && SavedIndexAddress && SavedRecordsLeft == 0 &&
             RoomForSavedEntry(savedAt)) {
             if (ReadRecord(file, buffer, SavedCursor, nullptr)) {
                 ++SavedCursor;
@@ -179,7 +179,7 @@ static void ReadRecords(HFILE file, BYTE* buffer, uint16_t bufferSize, bool take
             if (_lread(file, buffer, want) != want)
                 RecordCutShort = TRUE;
             else if (kind == RECORD_SAVED)
-                SurplusSavedRecords = TRUE;
+                ++SavedRecordsLeft;
         } else if (L == 0) {
             // Never written by the program: an empty text is no item.
             if (_lread(file, buffer, 1) != 1)
@@ -203,7 +203,7 @@ void LoadDataFile() {
     IndexSourcePath[0] = 0;
     DataFileDamaged = FALSE;
     SavedRecordsTaken = 0;
-    SurplusSavedRecords = FALSE;
+    SavedRecordsLeft = 0;
 
     HFILE file = Settings.useDataFile ? _lopen(path, OF_READ) : HFILE_ERROR;
     if (file != HFILE_ERROR) {
@@ -293,7 +293,7 @@ static uint16_t SavedTextTableSize() {
     return static_cast<uint16_t>(SavedSlotsInUse() * 30 + 32);
 }
 
-enum SavedTextsFailure { TEXTS_READ, TEXTS_NO_MEMORY, TEXTS_NO_FILE };
+enum SavedTextsFailure { TEXTS_READ, TEXTS_NO_MEMORY, TEXTS_NO_FILE, TEXTS_UNREADABLE };
 
 // The texts of the index's live entries, read at their offsets from `path`. A file that is
 // not there is no failure unless the index has texts to take from it.
@@ -325,27 +325,32 @@ static HGLOBAL ReadSavedTextsFrom(LPCSTR path, SavedTextsFailure* failed) {
     }
     StackEntry* table = static_cast<StackEntry*>(GlobalLock(tableHandle));
     uint16_t next = 0;
-    bool ok = table != nullptr;
-    for (uint16_t k = 0; ok && k < slots; ++k) {
+    if (!table)
+        *failed = TEXTS_NO_MEMORY;
+    for (uint16_t k = 0; *failed == TEXTS_READ && k < slots; ++k) {
         const SavedEntry& entry = SavedIndexAddress[k];
         if (!HoldsSavedText(entry))
             continue;
-        _llseek(file, static_cast<LONG>(entry.offset), FILE_BEGIN);
         uint16_t n = entry.length < Settings.maxItemBytes ? entry.length : Settings.maxItemBytes;
         HGLOBAL h;
         char* text = static_cast<char*>(AllocLocked(static_cast<DWORD>(n) + 2, &h));
         if (!text) {
-            ok = false;
+            *failed = TEXTS_NO_MEMORY;
             break;
         }
-        _lread(file, text, n);
+        // The load read the whole record: less now is a read error, never a shorter text.
+        bool read = _llseek(file, static_cast<LONG>(entry.offset), FILE_BEGIN) ==
+                        static_cast<LONG>(entry.offset) &&
+                    _lread(file, text, n) == n;
         GlobalUnlock(h);
         table[next].length = n;
         table[next].text = h;
         ++next;
+        if (!read)
+            *failed = TEXTS_UNREADABLE;
     }
     _lclose(file);
-    if (!ok) {
+    if (*failed != TEXTS_READ) {
         if (table) {
             for (uint16_t k = 0; k < next; ++k)
                 GlobalFree(table[k].text);
@@ -353,8 +358,8 @@ static HGLOBAL ReadSavedTextsFrom(LPCSTR path, SavedTextsFailure* failed) {
         }
         GlobalFree(tableHandle);
         UnlockTables();
-        ReportLowMemory(0);
-        *failed = TEXTS_NO_MEMORY;
+        if (*failed == TEXTS_NO_MEMORY)
+            ReportLowMemory(0);
         return 0;
     }
     GlobalUnlock(tableHandle);
@@ -447,7 +452,8 @@ static bool WriteTextRecord(HFILE file, BYTE* buffer, RecordKind kind, const cha
 }
 
 // The saved records that the index could not take, copied from the old file behind the
-// ones it took.
+// ones it took. The load read each of them whole, so anything less now (a read error, a
+// file changed meanwhile) fails the save rather than dropping one.
 static bool CopySurplusSaved(LPCSTR oldPath, HFILE out, BYTE* buffer) {
     HFILE in = _lopen(oldPath, OF_READ);
     if (in == HFILE_ERROR)
@@ -456,22 +462,30 @@ static bool CopySurplusSaved(LPCSTR oldPath, HFILE out, BYTE* buffer) {
     bool ok = _lread(in, header, DATA_HEADER_SIZE) == DATA_HEADER_SIZE && IsDataHeader(header);
     uint16_t limit = static_cast<uint16_t>(Settings.maxItemBytes - 1);
     uint16_t seen = 0;
-    while (ok) {
+    uint16_t copied = 0;
+    while (ok && copied < SavedRecordsLeft) {
         BYTE record[RECORD_HEADER_SIZE];
-        if (_lread(in, record, RECORD_HEADER_SIZE) != RECORD_HEADER_SIZE)
+        if (_lread(in, record, RECORD_HEADER_SIZE) != RECORD_HEADER_SIZE) {
+            ok = false;
             break;
+        }
         RecordKind kind = RecordTag(record);
         uint16_t L = RecordLength(record);
-        if (kind != RECORD_SAVED)
-            break; // saved records come first
-        if (seen++ < SavedRecordsTaken) {
+        if (kind == RECORD_UNKNOWN) {
+            ok = false;
+            break;
+        }
+        if (kind != RECORD_SAVED || seen++ < SavedRecordsTaken) {
             _llseek(in, static_cast<LONG>(L) + 1, FILE_CURRENT);
             continue;
         }
         uint16_t n = L < limit ? L : limit;
-        if (_lread(in, buffer + RECORD_HEADER_SIZE, n) != n)
+        if (_lread(in, buffer + RECORD_HEADER_SIZE, n) != n) {
+            ok = false;
             break;
+        }
         _llseek(in, static_cast<LONG>(L - n) + 1, FILE_CURRENT);
+        ++copied;
         buffer[RECORD_HEADER_SIZE + n] = 0;
         uint16_t length = static_cast<uint16_t>(
             std::strlen(reinterpret_cast<const char*>(buffer) + RECORD_HEADER_SIZE));
@@ -527,7 +541,7 @@ void SaveDataFile() {
     SavedTextsFailure failed = TEXTS_READ;
     HGLOBAL savedTexts = source[0] ? ReadSavedTextsFrom(source, &failed) : 0;
     if (failed != TEXTS_READ) {
-        if (failed == TEXTS_NO_FILE)
+        if (failed != TEXTS_NO_MEMORY)
             ReportWriteError(); // the saved list cannot be read back: keep the old file
         return;
     }
@@ -579,7 +593,7 @@ void SaveDataFile() {
             GlobalUnlock(savedTexts);
     }
     FreeSavedTexts(savedTexts);
-    if (SurplusSavedRecords && source[0])
+    if (SavedRecordsLeft && source[0])
         ok = CopySurplusSaved(source, out, buffer) && ok;
 
     for (uint16_t i = 0; i < StackCapacity; ++i) {
@@ -610,5 +624,5 @@ void SaveDataFile() {
     // The new file's offsets differ from the index's; a later save reads its saved list
     // from the file itself.
     IndexSourcePath[0] = 0;
-    SurplusSavedRecords = FALSE;
+    SavedRecordsLeft = 0;
 }

@@ -111,7 +111,9 @@ void AddToSavedList(int16_t stackIndex) {
 
         while (ok) {
             UINT got = _lread(old, buffer, COPY_CHUNK);
-            if (got == 0 || got == static_cast<UINT>(-1))
+            if (got == static_cast<UINT>(-1))
+                ok = false; // not the end of the file: the old one stays
+            if (got == 0 || !ok)
                 break;
             ok = WriteAll(out, buffer, got);
         }

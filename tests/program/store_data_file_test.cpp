@@ -138,6 +138,58 @@ TEST_F(Files, EveryFailingStepOfASaveKeepsTheOldFile) {
     EXPECT_EQ(Records(Get(DataPath())), (V{"c:new item", "c:old item"}));
 }
 
+TEST_F(Files, ReadFaultsDuringASaveOrAnAddKeepTheOldFile) {
+    // Two indexed saved records and one the index could not take, so a save reads saved
+    // texts and copies the surplus, and an add copies records and the rest of the file.
+    std::string old = Header() + Record('s', "one") + Record('s', "two") + Record('s', "three") +
+                      Record('c', "old");
+    struct Case {
+        const char* what;
+        bool save; // else the add of stack item 0
+        V expect;
+    } cases[] = {
+        {"save", true, {"s:one", "s:two", "s:three", "c:new", "c:old"}},
+        {"add", false, {"s:old", "s:one", "s:two", "s:three", "c:old"}},
+    };
+    for (const auto& k : cases) {
+        for (bool shortRead : {false, true}) {
+            int kept = 0;
+            for (int n = 1; n <= 30; ++n) {
+                Put(DataPath(), old);
+                Settings.savedSlots = 2;
+                Reallocate();
+                win16::FailReAllocations(1, 1);
+                LoadDataFile();
+                win16::ResetMemoryFaults();
+                if (k.save)
+                    Push("new");
+                size_t boxes = Boxes().size();
+                if (shortRead)
+                    win16::ShortNthRead(n, 1);
+                else
+                    win16::FailNthRead(n);
+                if (k.save)
+                    SaveDataFile();
+                else
+                    AddToSavedList(0);
+                win16::ResetFileFaults();
+                std::string now = Get(DataPath());
+                if (now == old) {
+                    ++kept;
+                    if (k.save) { // an add only beeps
+                        EXPECT_EQ(Boxes().size(), boxes + 1) << k.what << " read " << n;
+                    }
+                    continue;
+                }
+                EXPECT_EQ(Records(now), k.expect)
+                    << k.what << " read " << n << " short " << shortRead;
+            }
+            EXPECT_GT(kept, 0) << k.what << " short " << shortRead;
+            EXPECT_EQ(Records(Get(DataPath())), k.expect) << "no fault: " << k.what;
+        }
+    }
+}
+
 // ---- Damaged files --------------------------------------------------------------------
 
 TEST_F(Files, DamagedFileLoadsWhatCameBeforeAndIsKeptAside) {

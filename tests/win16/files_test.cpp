@@ -283,6 +283,27 @@ TEST_F(Files, InjectedWriteAndCreateFaults) {
     EXPECT_FALSE(DosFlushFile(f));
 }
 
+TEST_F(Files, InjectedReadFaults) {
+    Put(c + "/R.DAT", "abcdefghij");
+    HFILE f = _lopen("C:\\R.DAT", OF_READ);
+    ASSERT_NE(f, HFILE_ERROR);
+    char buffer[16] = {};
+    FailNthRead(2);
+    EXPECT_EQ(_lread(f, buffer, 2), 2u);
+    EXPECT_EQ(_lread(f, buffer, 2), UINT(HFILE_ERROR));
+    EXPECT_EQ(_llseek(f, 0, FILE_CURRENT), 2) << "a failed read moves nothing";
+    ShortNthRead(1, 1);
+    EXPECT_EQ(_lread(f, buffer, 3), 1u);
+    EXPECT_EQ(buffer[0], 'c');
+    EXPECT_EQ(_lread(f, buffer, 3), 3u);
+    EXPECT_EQ(std::string(buffer, 3), "def");
+    ShortNthRead(1, 2);
+    ResetFileFaults();
+    EXPECT_EQ(_lread(f, buffer, 16), 4u);
+    EXPECT_EQ(std::string(buffer, 4), "ghij");
+    _lclose(f);
+}
+
 TEST_F(Files, DeleteAndRenameOnOneFileSystem) {
     Put(c + "/zelbrim.dat", "old");
     Put(c + "/~Zel0001.TMP", "new");

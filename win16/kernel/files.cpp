@@ -49,6 +49,9 @@ struct Faults {
     int writeFailAt = 0, writesForFail = 0;
     int writeShortAt = 0, writesForShort = 0;
     UINT shortBytes = 0;
+    int readFailAt = 0, readsForFail = 0;
+    int readShortAt = 0, readsForShort = 0;
+    UINT shortReadBytes = 0;
     int createFailAt = 0, creates = 0;
     int tempFailAt = 0, temps = 0;
     int renameFailAt = 0, renames = 0;
@@ -295,6 +298,12 @@ void FailNthWrite(int n) {
 void ShortNthWrite(int n, UINT bytes) {
     F().writeShortAt = n, F().writesForShort = 0, F().shortBytes = bytes;
 }
+void FailNthRead(int n) {
+    F().readFailAt = n, F().readsForFail = 0;
+}
+void ShortNthRead(int n, UINT bytes) {
+    F().readShortAt = n, F().readsForShort = 0, F().shortReadBytes = bytes;
+}
 void FailNthCreate(int n) {
     F().createFailAt = n, F().creates = 0;
 }
@@ -364,6 +373,11 @@ UINT _lread(HFILE file, void FAR* buffer, UINT count) {
     int fd = HostDescriptor(file);
     if (fd < 0 || (!buffer && count))
         return UINT(HFILE_ERROR);
+    Faults& f = F();
+    if (Hit(f.readFailAt, f.readsForFail))
+        return UINT(HFILE_ERROR);
+    if (Hit(f.readShortAt, f.readsForShort) && f.shortReadBytes < count)
+        count = f.shortReadBytes;
     char* p = static_cast<char*>(buffer);
     UINT done = 0;
     while (done < count) {

@@ -22,6 +22,8 @@ bool ReplaceFileContents(const std::string& hostTarget, const std::string& data,
 // Counts start at the call that sets them; n is 1-based; 0 switches the fault off.
 void FailNthWrite(int n);              // the nth _lwrite fails: HFILE_ERROR, nothing written
 void ShortNthWrite(int n, UINT bytes); // the nth _lwrite stores only `bytes` bytes
+void FailNthRead(int n);               // the nth _lread fails: HFILE_ERROR, nothing read
+void ShortNthRead(int n, UINT bytes);  // the nth _lread reads at most `bytes` bytes
 void FailNthCreate(int n);             // the nth _lcreat (and OpenFile OF_CREATE) fails
 void FailNthTempFileName(int n);       // the nth GetTempFileName that creates a file gives 0
 void FailNthRename(int n);             // the nth DosRenameFile or profile write fails at once
