@@ -59,8 +59,14 @@ void DestroySteps() {
     PostQuitMessage(0);
 }
 
+// Other programs find the popup by its class; they get only what is theirs to ask.
+BOOL TakenFromOtherProgram(UINT msg, WPARAM id) {
+    return msg == WM_COMMAND && AcceptedFromOtherProgram(id);
+}
+
 LRESULT OnCreate() {
     PaintState = PAINT_NEW;
+    AcceptFromOtherPrograms(Popup, TakenFromOtherProgram);
     StackDialogProc = MakeProcInstance(AsFarProc(BDLGPROC), AppInstance);
     if (StackDialogProc) {
         SubDialogProc = MakeProcInstance(AsFarProc(BDLGPROC2), AppInstance);
@@ -161,9 +167,6 @@ void SavedToStack() {
 }
 
 void OnCommand(WPARAM id, LPARAM lParam) {
-    // Other programs find the popup by its class; they get only what is theirs to ask.
-    if (InSendMessageFromOtherProgram() && !AcceptedFromOtherProgram(id))
-        return;
     switch (id) {
     case CMD_RELOAD_SETTINGS:
         ReadSettings();

@@ -234,10 +234,11 @@ TEST_F(Files, HeaderMaximumThatWrapsTheReadBufferIsDamage) {
     for (uint16_t max : {65497, 65500, 65503, 65535}) {
         std::remove(BadPath().c_str());
         std::string bytes = Header(max) + Record('c', "abc");
-        if (max == 65497)
+        if (max == 65497) {
             EXPECT_EQ(bytes, std::string("\x71\x76\x01\x00\xd9\xff\x06\x09\x63\x00\x03\x00\x00"
                                          "\x00\x61\x62\x63\x00",
                                          18));
+        }
         Put(DataPath(), bytes);
         Reallocate();
         LoadDataFile();

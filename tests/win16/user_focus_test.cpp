@@ -13,9 +13,7 @@ namespace {
 
 struct UserFocus : ::testing::Test {
     Desktop desk;
-    void SetUp() override {
-        probe::Reset();
-    }
+    void SetUp() override { probe::Reset(); }
 };
 
 const std::initializer_list<UINT> kActivation = {WM_ACTIVATEAPP, WM_NCACTIVATE, WM_ACTIVATE,
@@ -291,7 +289,7 @@ TEST_F(UserFocus, OtherProgramsWindowsThroughTheirProxies) {
     EXPECT_EQ(FindWindow("ZelvanesTASKMAN", nullptr), 0);
 }
 
-TEST_F(UserFocus, CommandsFromOtherProgramsAreMarked) {
+TEST_F(UserFocus, CommandsFromOtherProgramsAreMarkedAndFiltered) {
     HWND popup = probe::Make(0, 0, 20, 20);
     std::vector<std::pair<WPARAM, BOOL>> seen;
     std::vector<LONG> extra;
@@ -302,6 +300,10 @@ TEST_F(UserFocus, CommandsFromOtherProgramsAreMarked) {
     };
     SendMessage(popup, WM_COMMAND, 3, 0);
     PostMessage(popup, WM_COMMAND, 1, 0);
+    desk.PostFromOther("Probe", WM_COMMAND, 432, 0x12345678); // not taken yet
+    AcceptFromOtherPrograms(popup,
+                            [](UINT m, WPARAM wp) -> BOOL { return m == WM_COMMAND && wp != 433; });
+    desk.PostFromOther("Probe", WM_COMMAND, 433, 0);
     desk.PostFromOther("Probe", WM_COMMAND, 432, 0x12345678);
     std::vector<std::pair<WPARAM, BOOL>> want = {{3, FALSE}, {1, FALSE}, {432, TRUE}};
     EXPECT_EQ(seen, want);
@@ -335,6 +337,7 @@ int PASCAL TinyMain(HINSTANCE instance, HINSTANCE previous, LPSTR, int) {
         return 1;
     g_first = CreateWindow("TinyProgram", "tiny", WS_POPUP | WS_VISIBLE, 0, 0, 30, 30, 0, 0,
                            instance, nullptr);
+    AcceptFromOtherPrograms(g_first, [](UINT m, WPARAM) -> BOOL { return m == WM_COMMAND; });
     MSG m;
     while (GetMessage(&m, 0, 0, 0)) {
         TranslateMessage(&m);

@@ -29,6 +29,11 @@ static DWORD Now() {
 
 void Post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD extra) {
     State& s = S();
+    if (extra == static_cast<DWORD>(MSGEXTRA_OTHER_PROGRAM)) {
+        Window* w = W(hwnd);
+        if (!w || !w->fromOtherPrograms || !w->fromOtherPrograms(msg, wParam))
+            return;
+    }
     MSG m{hwnd, msg, wParam, lParam, Now(), s.cursor, extra};
     s.queue.push_back(m);
 }
@@ -289,6 +294,11 @@ LONG GetMessageExtraInfo() {
 BOOL InSendMessageFromOtherProgram() {
     auto& o = S().originStack;
     return !o.empty() && o.back();
+}
+
+void AcceptFromOtherPrograms(HWND hwnd, OTHERPROGRAMFILTER filter) {
+    if (Window* w = W(hwnd))
+        w->fromOtherPrograms = filter;
 }
 
 UINT RegisterWindowMessage(LPCSTR name) {

@@ -68,6 +68,8 @@ struct Window {
     bool topmost = false;
     HWND lastActive = 0;
     std::unique_ptr<WindowExtra> extraData;
+    // What other programs may post to it (none when unset).
+    OTHERPROGRAMFILTER fromOtherPrograms = nullptr;
 };
 
 struct Timer {

@@ -540,6 +540,11 @@ LONG GetMessageExtraInfo();
 // message that another program posted: how a window tells commands from outside from
 // its own.
 BOOL InSendMessageFromOtherProgram();
+// Which messages from other programs a window takes: none until it names them here (the
+// filter sees each message and its wParam; 0 takes none again). Everything else another
+// program posts to it is dropped before it is queued.
+typedef BOOL (*OTHERPROGRAMFILTER)(UINT msg, WPARAM wParam);
+void AcceptFromOtherPrograms(HWND hwnd, OTHERPROGRAMFILTER filter);
 
 // ---- Input and focus -----------------------------------------------------------------
 HWND SetFocus(HWND hwnd);
