@@ -125,6 +125,7 @@ struct PlatformTest : ::testing::Test {
                               WS_POPUP | WS_BORDER | WS_VISIBLE, 120, 140, 200, 100, 0, 0,
                               win16::kProgramInstance, nullptr);
         ASSERT_NE(hwnd, 0);
+        AcceptFromOtherPrograms(hwnd, [](UINT m, WPARAM) -> BOOL { return m == WM_COMMAND; });
         SetClipboardViewer(hwnd);
         UpdateWindow(hwnd);
         SetTimer(hwnd, 1, 10, nullptr); // GetMessage comes back at least this often
