@@ -436,6 +436,19 @@ static bool CopyFileOver(LPCSTR from, LPCSTR to) {
     return ok;
 }
 
+// The first of Zelbrim.bad, Zelbrim1.bad, Zelbrim2.bad ... that names no file, so that a
+// damaged file never replaces one kept aside before.
+static bool FreeBadFileName(LPSTR out) {
+    constexpr int16_t MAX_BAD_FILES = 1000;
+    DataFileSibling(out, "bad");
+    for (int16_t n = 1; StateOf(out) != FILE_MISSING; ++n) {
+        if (n == MAX_BAD_FILES)
+            return false;
+        wsprintf(out, "%s%s%d.bad", DataDir, PROGRAM_NAME, n);
+    }
+    return true;
+}
+
 // One record from a text of `available` bytes, cut to the item size less one; a text
 // that comes to no bytes writes nothing.
 static bool WriteTextRecord(HFILE file, BYTE* buffer, RecordKind kind, const char* text) {
@@ -530,8 +543,7 @@ void SaveDataFile() {
     // A damaged file is kept aside before anything replaces it.
     if (DataFileDamaged && SamePath(IndexSourcePath, path)) {
         char bad[DATA_PATH_SIZE];
-        DataFileSibling(bad, "bad");
-        if (!CopyFileOver(path, bad)) {
+        if (!FreeBadFileName(bad) || !CopyFileOver(path, bad)) {
             ReportWriteError();
             return;
         }

@@ -261,6 +261,26 @@ TEST_F(Files, FileThatIsNoDataFileIsKeptAsideBeforeTheSave) {
     EXPECT_EQ(Records(Get(DataPath())), V{"c:fresh"});
 }
 
+TEST_F(Files, EveryDamagedFileIsKeptUnderTheNextFreeName) {
+    Put(BadPath(), "kept from an earlier damage");
+    Put(c + "/Zelbrim2.bad", "kept by the user");
+    std::string bad[] = {"not a data file, first", "not a data file, second",
+                         "not a data file, third"};
+    for (const auto& bytes : bad) {
+        Put(DataPath(), bytes);
+        Reallocate();
+        LoadDataFile();
+        Push("fresh");
+        SaveDataFile();
+        EXPECT_EQ(Records(Get(DataPath())), V{"c:fresh"}) << bytes;
+    }
+    EXPECT_EQ(Get(BadPath()), "kept from an earlier damage");
+    EXPECT_EQ(Get(c + "/Zelbrim1.bad"), bad[0]);
+    EXPECT_EQ(Get(c + "/Zelbrim2.bad"), "kept by the user");
+    EXPECT_EQ(Get(c + "/Zelbrim3.bad"), bad[1]);
+    EXPECT_EQ(Get(c + "/Zelbrim4.bad"), bad[2]);
+}
+
 // ---- Saved records beyond the index ---------------------------------------------------
 
 TEST_F(Files, SurplusSavedRecordsSurviveALoadAndASave) {
