@@ -82,20 +82,6 @@ void SaveEverything() {
     WriteSettings(TRUE);
 }
 
-// The sizes the rebuild writes: those last written to the settings file (the new ones
-// after the configuration was saved), else the ones in use.
-void LastWrittenSizes(uint16_t* maxItemBytes, int16_t* maxStackItems) {
-    *maxItemBytes = Settings.maxItemBytes;
-    *maxStackItems = Settings.maxStackItems;
-    char value[127];
-    GetPrivateProfileString(SETTINGS_SECTION, "Sizes", "", value, sizeof(value), SettingsPath);
-    SizesValue sizes;
-    if (ParseSizes(value, &sizes)) {
-        *maxItemBytes = sizes.maxItemBytes;
-        *maxStackItems = sizes.maxStackItems;
-    }
-}
-
 void OpenDialog() {
     ComboPending = 0;
     HWND last = GetLastActivePopup(Popup);
@@ -126,12 +112,10 @@ void OpenDialog() {
 }
 
 void ReloadStack() {
-    // Tables still in use (the reload asked for from outside): keep their items through
-    // the data file and release them, rather than leaking them.
-    if (StackTableHandle != 0) {
-        SaveDataFile();
+    // Tables still in use (a reload asked for from outside): released unsaved, since the
+    // other program asks for the file it has written to be loaded.
+    if (StackTableHandle != 0)
         FreeTables();
-    }
     AllocateTables();
     LoadDataFile();
     HideHourglass();
@@ -150,10 +134,8 @@ void Rebuild() {
         FreeTables();
         ++Settings.savedSlots;
     }
-    uint16_t maxItemBytes;
-    int16_t maxStackItems;
-    LastWrittenSizes(&maxItemBytes, &maxStackItems);
-    WriteSizes(maxItemBytes, maxStackItems);
+    // The configuration's save wrote its new limits; any other rebuild keeps those in use.
+    WriteSizes(WrittenSizes.maxItemBytes, WrittenSizes.maxStackItems);
     ReadSettings();
     ReloadStack();
 }

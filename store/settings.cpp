@@ -11,6 +11,7 @@ SettingsRecord Settings;
 char DataDir[PATH_FIELD];
 char SettingsPath[PATH_FIELD];
 uint16_t DeletedSavedCount = 0;
+SizesValue WrittenSizes = {4000, 200, 2};
 
 // The program's directory with its trailing backslash.
 static void ProgramDirectory(LPSTR out) {
@@ -109,6 +110,7 @@ void ReadSettings() {
     Settings.maxItemBytes = sizes.maxItemBytes;
     Settings.maxStackItems = sizes.maxStackItems;
     Settings.savedSlots = sizes.savedSlots;
+    WrittenSizes = sizes;
 
     ReadKey(SETTINGS_SECTION, "ClipStartup", value, 127);
     int8_t mode = ViewMode;
@@ -141,9 +143,10 @@ void WriteSizes(uint16_t maxItemBytes, int16_t maxStackItems) {
     if (slots > 100)
         slots = 100;
     Settings.savedSlots = slots;
+    WrittenSizes = {maxItemBytes, maxStackItems,
+                    Settings.useDataFile ? slots : static_cast<uint16_t>(2)};
     char value[40];
-    wsprintf(value, "%u,%d,%u", maxItemBytes, maxStackItems,
-             Settings.useDataFile ? slots : static_cast<uint16_t>(2));
+    wsprintf(value, "%u,%d,%u", maxItemBytes, maxStackItems, WrittenSizes.savedSlots);
     WritePrivateProfileString(SETTINGS_SECTION, "Sizes", value, SettingsPath);
 }
 

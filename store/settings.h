@@ -67,6 +67,10 @@ struct SizesValue {
     int16_t maxStackItems;
     uint16_t savedSlots;
 };
+// What "Sizes" holds as far as the program knows: the values WriteSizes last wrote, or
+// those in use after ReadSettings. The rebuild writes these again, so the configuration's
+// new limits take effect and a file changed behind the program's back does not.
+extern SizesValue WrittenSizes;
 // "Sizes": false when the value holds no comma. The result is defaulted and clamped.
 bool ParseSizes(LPCSTR value, SizesValue* sizes);
 void ClampSizes(SizesValue* sizes);

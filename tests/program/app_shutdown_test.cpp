@@ -190,15 +190,14 @@ TEST_F(AppSession, OtherProgramsCannotSendThePopupsOwnCommands) {
     EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
 }
 
-TEST_F(AppSession, RebuildAppliesNewSizesAndReloadKeepsTheStack) {
+TEST_F(AppSession, RebuildAfterTheConfigurationsSaveAppliesTheNewSizes) {
     Desktop& desk = Start();
-    size_t blocks = 0;
     desk.Then([&] { desk.SetClipboard("one"); })
         .Then([&] { desk.SetClipboard("two"); })
         .Then([&] { desk.SetClipboard("three"); })
         .Then([&] {
             // As the configuration's save leaves it: new sizes written, rebuild asked.
-            WritePrivateProfileString("Zelbrim", "Sizes", "4000,2,2", SettingsPath);
+            WriteSizes(4000, 2);
             PendingIndex = -2;
             PostMessage(Popup, WM_COMMAND, CMD_REBUILD, 0);
         })
@@ -208,17 +207,48 @@ TEST_F(AppSession, RebuildAppliesNewSizesAndReloadKeepsTheStack) {
             EXPECT_EQ(StackTexts(), (std::vector<std::string>{"three", "two"}));
             EXPECT_NE(ReadHomeFile("ZELVANES.INI").find("Sizes=4000,2,2"), std::string::npos);
             EXPECT_NE(desk.Cursor(), LoadCursor(0, IDC_WAIT));
-            desk.SetClipboard("four");
+        });
+    EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
+}
+
+TEST_F(AppSession, ARebuildOutsideTheConfigurationKeepsTheSizesInForce) {
+    Desktop& desk = Start();
+    desk.Then([&] { desk.SetClipboard("kept"); })
+        .Then([&] {
+            // Another program changes the file without asking for a reread.
+            WritePrivateProfileString("Zelbrim", "Sizes", "1000,50,2", SettingsPath);
+            PendingIndex = -2; // as the saved list's Del leaves it
+            PostMessage(Popup, WM_COMMAND, CMD_REBUILD, 0);
         })
-        .Then([&] { desk.SetClipboard("five"); })
+        .Then([&] {
+            EXPECT_EQ(StackCapacity, 200);
+            EXPECT_EQ(Settings.maxStackItems, 200);
+            EXPECT_EQ(Settings.maxItemBytes, 4000);
+            EXPECT_NE(ReadHomeFile("ZELVANES.INI").find("Sizes=4000,200,2"), std::string::npos);
+            EXPECT_EQ(StackTexts(), std::vector<std::string>{"kept"});
+        });
+    EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
+}
+
+TEST_F(AppSession, AReloadAskedForByAnotherProgramLoadsTheFileItWrote) {
+    Desktop& desk = Start();
+    size_t blocks = 0;
+    std::string theirs = DataFileBytes({"their saved"}, {"three", "theirs", "also theirs"});
+    desk.Then([&] { desk.SetClipboard("one"); })
+        .Then([&] { desk.SetClipboard("two"); })
+        .Then([&] { desk.SetClipboard("three"); })
         .Then([&] {
             blocks = win16::LiveBlockCount();
-            // A reload asked for from outside, with the tables in use: nothing captured
-            // since the rebuild is lost, and the old tables are not leaked.
+            WriteHomeFile("Zelbrim.dat", theirs);
             desk.PostFromOther(POPUP_CLASS, WM_COMMAND, CMD_RELOAD_STACK, 0);
         })
         .Then([&] {
-            EXPECT_EQ(StackTexts(), (std::vector<std::string>{"five", "four"}));
+            EXPECT_EQ(ReadHomeFile("Zelbrim.dat"), theirs) << "not saved over";
+            EXPECT_EQ(StackTexts(), (std::vector<std::string>{"three", "theirs", "also theirs"}));
+            ASSERT_TRUE(LockTables());
+            EXPECT_STREQ(SavedIndexAddress[0].preview, "their saved");
+            UnlockTables();
+            // Three texts before and after: the old tables and their texts were released.
             EXPECT_EQ(win16::LiveBlockCount(), blocks);
         });
     EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
