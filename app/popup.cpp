@@ -9,16 +9,16 @@
 #include "desktop/file_drop.h"
 #include "desktop/focus.h"
 #include "dialogs/dialog_state.h"
+#include "dialogs/sub_dialogs.h"
 #include "stack/stack_ops.h"
 #include "stack/stack_store.h"
 #include "store/data_file.h"
 #include "store/saved_list.h"
 #include "store/settings.h"
 
-// The dialog procedures live with the dialogs; until they are linked in, a stand-in
-// ends any dialog at once as one that could not be made.
+// The stack dialog's procedure lives with it; until it is linked in, a stand-in ends
+// the dialog at once as one that could not be made.
 BOOL CALLBACK BDLGPROC(HWND, UINT, WPARAM, LPARAM) __attribute__((weak));
-BOOL CALLBACK BDLGPROC2(HWND, UINT, WPARAM, LPARAM) __attribute__((weak));
 
 namespace {
 

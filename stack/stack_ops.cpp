@@ -28,6 +28,10 @@ static bool ClipboardHoldsSecret() {
     return IsClipboardFormatAvailable(RegisterClipboardFormat(CLIPBOARD_SECRET_FORMAT)) != 0;
 }
 
+BOOL CaptureTakesBlock(DWORD size) {
+    return size <= static_cast<DWORD>(Settings.maxItemBytes) - 2;
+}
+
 void CaptureClipboard() {
     if (!OpenClipboard(Popup))
         return;
@@ -37,7 +41,7 @@ void CaptureClipboard() {
         return;
     }
     DWORD size = GlobalSize(source);
-    if (size > static_cast<DWORD>(Settings.maxItemBytes) - 2) {
+    if (!CaptureTakesBlock(size)) {
         CloseClipboard(); // too large: ignored whole, never cut
         return;
     }

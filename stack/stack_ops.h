@@ -6,6 +6,8 @@
 // Takes the clipboard's text onto the stack; called on each clipboard change and at the
 // end of the data file's load.
 void CaptureClipboard();
+// Whether the capture takes a clipboard block of this size; a larger one is ignored whole.
+BOOL CaptureTakesBlock(DWORD size);
 // Puts the text (NUL-terminated, in the locked block) on top; TRUE when the stack now owns
 // the block, FALSE when the caller still owns it.
 BOOL PushText(HGLOBAL block, LPCSTR text);
