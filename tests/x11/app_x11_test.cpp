@@ -10,10 +10,12 @@
 #include <X11/extensions/Xfixes.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -372,4 +374,82 @@ TEST_F(ZelbrimX11, HangUpAndInterruptSaveLikeTerminate) {
         for (int i = 0; i < 100 && !PopupWindows().empty(); ++i)
             std::this_thread::sleep_for(20ms);
     }
+}
+
+namespace {
+
+// A window's rectangle on the screen, from xdotool.
+struct ScreenBox {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+ScreenBox WindowBox(const std::string& window) {
+    ScreenBox b;
+    std::string g = Shell("xdotool getwindowgeometry " + window);
+    size_t at = g.find("Position: ");
+    if (at != std::string::npos)
+        std::sscanf(g.c_str() + at, "Position: %d,%d", &b.x, &b.y);
+    at = g.find("Geometry: ");
+    if (at != std::string::npos)
+        std::sscanf(g.c_str() + at, "Geometry: %dx%d", &b.width, &b.height);
+    return b;
+}
+
+// Drags the files' URIs from a source of our own onto the middle of the window, as a file
+// manager does; the source's exit status (0 when the drop was taken).
+int DropOn(const std::string& window, const std::vector<std::string>& paths) {
+    std::string uris;
+    for (const std::string& p : paths) {
+        uris += "file://";
+        for (unsigned char c : p) {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+            uris += std::isalnum(c) || std::strchr("/-._~", c) ? std::string(1, char(c)) : escaped;
+        }
+        uris += "\r\n";
+    }
+    ScreenBox box = WindowBox(window);
+    Window target = std::stoul(window);
+    pid_t source = x11test::ForkClient([&](Display* dpy) {
+        return x11test::DragUris(dpy, target, box.x + box.width / 2, box.y + box.height / 2, uris);
+    });
+    return x11test::WaitChild(source);
+}
+
+// The clipboard's text once it is `expected`, or what it was at the deadline.
+std::string ClipboardBecomes(const std::string& expected) {
+    std::string got;
+    auto end = std::chrono::steady_clock::now() + 5s;
+    while (std::chrono::steady_clock::now() < end) {
+        got = Shell("xclip -selection clipboard -o 2>/dev/null");
+        if (got == expected)
+            break;
+        std::this_thread::sleep_for(30ms);
+    }
+    return got;
+}
+
+} // namespace
+
+TEST_F(ZelbrimX11, FilesDroppedOnThePopupPutTheirPathsOnTheClipboardAndTheStack) {
+    std::string folder = home_ + "/Drop folder";
+    fs::create_directories(folder);
+    std::vector<std::string> files = {folder + "/first file.txt", folder + "/zweite-\xc3\xbc.txt"};
+    for (const std::string& f : files)
+        std::ofstream(f) << "x";
+    pid_t pid = Start();
+    std::string popup = WaitForPopup();
+    ASSERT_FALSE(popup.empty());
+    std::string aware;
+    for (int i = 0; i < 100 && aware.find("ATOM") == std::string::npos; ++i) {
+        aware = Shell("xprop -id " + popup + " XdndAware");
+        std::this_thread::sleep_for(20ms);
+    }
+    ASSERT_NE(aware.find("ATOM"), std::string::npos) << aware;
+
+    EXPECT_EQ(DropOn(popup, files), 0);
+    EXPECT_EQ(ClipboardBecomes(files[0] + "\n" + files[1]), files[0] + "\n" + files[1]);
+    kill(pid, SIGTERM);
+    EXPECT_EQ(WaitExit(pid, 5s), 0);
+    EXPECT_EQ(DataFile(), StackFile({files[0] + "\r\n" + files[1]}));
 }
