@@ -9,6 +9,7 @@
 #include "desktop/file_drop.h"
 #include "desktop/focus.h"
 #include "dialogs/dialog_state.h"
+#include "dialogs/stack_dialog.h"
 #include "dialogs/sub_dialogs.h"
 #include "stack/stack_ops.h"
 #include "stack/stack_store.h"
@@ -16,20 +17,10 @@
 #include "store/saved_list.h"
 #include "store/settings.h"
 
-// The stack dialog's procedure lives with it; until it is linked in, a stand-in ends
-// the dialog at once as one that could not be made.
-BOOL CALLBACK BDLGPROC(HWND, UINT, WPARAM, LPARAM) __attribute__((weak));
-
 namespace {
 
-BOOL CALLBACK NoDialogProc(HWND dialog, UINT msg, WPARAM, LPARAM) {
-    if (msg == WM_INITDIALOG)
-        EndDialog(dialog, -1);
-    return FALSE;
-}
-
 FARPROC AsFarProc(BOOL(CALLBACK* proc)(HWND, UINT, WPARAM, LPARAM)) {
-    return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(proc ? proc : NoDialogProc));
+    return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(proc));
 }
 
 // WM_ENDSESSION has saved; a second notice of the same end saves nothing more.
@@ -226,7 +217,7 @@ LRESULT CALLBACK WNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return DefWindowProc(hwnd, msg, wParam, lParam);
     case WM_ACTIVATE:
         if (wParam)
-            FocusReturnWindow = LOWORD(lParam);
+            NoteFocusReturnWindow(HWND(LOWORD(lParam)));
         return DefWindowProc(hwnd, msg, wParam, lParam);
     case WM_SETFOCUS:
         if (Settings.keepOnTop)

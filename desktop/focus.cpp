@@ -7,6 +7,20 @@ HWND FocusReturnWindow = 0;
 BYTE WaitRunning = 0;
 BYTE WaitStop = 1;
 
+namespace {
+BOOL IsProgramWindow(HWND hwnd) {
+    for (HWND w = hwnd; w; w = GetWindow(w, GW_OWNER))
+        if (w == Popup)
+            return TRUE;
+    return FALSE;
+}
+} // namespace
+
+void NoteFocusReturnWindow(HWND deactivated) {
+    if (deactivated && IsWindow(deactivated) && !IsProgramWindow(deactivated))
+        FocusReturnWindow = deactivated;
+}
+
 BOOL FindCompanion() {
     TaskManagerCompanion = FindWindow(COMPANION_CLASS, nullptr);
     return TaskManagerCompanion != 0;

@@ -19,6 +19,10 @@ extern HWND FocusReturnWindow;
 extern BYTE WaitRunning;
 extern BYTE WaitStop;
 
+// The window that lost the activation to one of ours becomes the focus-return window,
+// unless it is one of the program's own (the popup, its dialogs and message boxes): a
+// dialog that ends activates the popup, and the program used before must not be lost.
+void NoteFocusReturnWindow(HWND deactivated);
 // Whether the companion runs; remembers its window.
 BOOL FindCompanion();
 // Asks the companion to return the focus, or switches to FocusReturnWindow itself.

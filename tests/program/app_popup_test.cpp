@@ -8,6 +8,7 @@
 #include "app/paint.h"
 #include "app/popup.h"
 #include "desktop/focus.h"
+#include "dialogs/dialog_state.h"
 #include "store/settings.h"
 
 using win16::testing::Desktop;
@@ -96,16 +97,19 @@ TEST_F(AppSession, KeysOnThePopup) {
         .Then([&] { desk.Key(VK_DOWN); })
         .Then(expectEditorActive)
         .Then(backToPopup)
-        // Enter opens the dialog; without its template that fails and the focus goes back.
+        // Enter opens the dialog; its Close hands the focus back.
         .Then([&] { desk.Key(VK_RETURN); })
         .Then([&] {
+            ASSERT_NE(StackDialog, 0);
+            EXPECT_EQ(GetActiveWindow(), StackDialog);
+            EXPECT_TRUE(win16::testing::MessageBoxesShown().empty());
+            RECT close;
+            GetWindowRect(GetDlgItem(StackDialog, CMD_CLOSE_DIALOG), &close);
+            desk.Click((close.left + close.right) / 2, (close.top + close.bottom) / 2);
+        })
+        .Then([&] {
+            EXPECT_EQ(StackDialog, 0);
             expectEditorActive();
-            auto shown = win16::testing::MessageBoxesShown();
-            ASSERT_EQ(shown.size(), 1u);
-            EXPECT_EQ(shown[0].text, "Low Memory ???");
-            EXPECT_EQ(shown[0].caption, "Zelbrim");
-            EXPECT_EQ(shown[0].style, UINT(MB_SYSTEMMODAL));
-            EXPECT_EQ(shown[0].owner, Popup);
         })
         .Then([&] {
             // The editor closes: Esc activates nothing and forgets it.

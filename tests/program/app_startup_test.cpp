@@ -1,5 +1,6 @@
 // Start-up, single instance, the viewer chain and shut-down of the program as a whole.
 #include "app_session.h"
+#include "dialogs/dialog_state.h"
 #include "testing/desktop_dialogs.h"
 
 #include "app/commands.h"
@@ -76,12 +77,10 @@ TEST_F(AppSession, SecondCopyAsksTheFirstToOpenItsDialogAndLeavesNothingBehind) 
             EXPECT_EQ(WindowsOfClass(POPUP_CLASS), 1);
             EXPECT_EQ(GetClipboardViewer(), Popup);
             EXPECT_EQ(NextViewer, 0);
-            // The 417 arrived: without the stack dialog the open fails, and the focus
-            // goes back.
-            auto shown = win16::testing::MessageBoxesShown();
-            ASSERT_EQ(shown.size(), 1u);
-            EXPECT_EQ(shown[0].text, "Low Memory ???");
-            EXPECT_EQ(desk.ActiveOther(), editor);
+            // The 417 arrived: the first copy opens its dialog.
+            EXPECT_NE(StackDialog, 0);
+            EXPECT_EQ(GetActiveWindow(), StackDialog);
+            EXPECT_TRUE(win16::testing::MessageBoxesShown().empty());
         });
     EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
 }
