@@ -1,6 +1,160 @@
-// The editor dialog (template not built yet: DialogBox fails before this is called).
-#include "dialogs/sub_dialogs.h"
+// The editor: the selected stack item's text to change, to add to the clipboard, to
+// calculate or to find in the other items.
+#include "dialogs/editor.h"
 
-BOOL EditorDialogMessage(HWND, UINT, WPARAM, LPARAM) {
-    return FALSE;
+#include "app/reports.h"
+#include "dialogs/calculator.h"
+#include "dialogs/dialog_state.h"
+#include "dialogs/find.h"
+#include "dialogs/sub_dialogs.h"
+#include "stack/stack_store.h"
+#include "store/settings.h"
+
+namespace {
+
+constexpr DWORD WORK_BUFFER_SIZE = 16032;
+
+// Puts the item selected in the stack dialog into the edit box; FALSE when there is none.
+BOOL LoadSelectedItem(HWND editor) {
+    if (!StackDialog)
+        return FALSE;
+    LRESULT index = SendDlgItemMessage(StackDialog, IDC_STACK_LIST,
+                                       ViewMode != 0 ? LB_GETCURSEL : CB_GETCURSEL, 0, 0);
+    if (index < 0 || !LockTables())
+        return FALSE;
+    BOOL loaded = FALSE;
+    if (index < StackCapacity) {
+        StackEntry& slot = StackTableAddress[index];
+        const char* text = slot.preview[0] && slot.text
+                               ? static_cast<const char*>(GlobalLock(slot.text))
+                               : nullptr;
+        if (text) {
+            SetDlgItemText(editor, IDC_EDITOR_TEXT, text);
+            GlobalUnlock(slot.text);
+            loaded = TRUE;
+        }
+    }
+    UnlockTables();
+    return loaded;
+}
+
+void MathSwitched(HWND editor) {
+    BOOL math = IsDlgButtonChecked(editor, IDC_MATH) != 0;
+    SetDlgItemText(editor, IDOK, math ? "&Calculate" : "Add to &Clipbrd");
+    EnableWindow(GetDlgItem(editor, IDC_FIND), !math);
+    EnableWindow(GetDlgItem(editor, IDC_FIND_NEXT), FALSE);
+}
+
+void CloseEditor(HWND editor) {
+    Settings.mathOption = IsDlgButtonChecked(editor, IDC_MATH) ? 1 : 0;
+    ReleaseFindText();
+    EndDialog(editor, 1);
+}
+
+// Math off: the selection, or all the text, goes to the clipboard (and so onto the stack).
+void AddToClipboard(HWND editor) {
+    DWORD selection =
+        static_cast<DWORD>(SendDlgItemMessage(editor, IDC_EDITOR_TEXT, EM_GETSEL, 0, 0));
+    WORD start = LOWORD(selection), end = HIWORD(selection);
+    if (start == end) {
+        start = 0;
+        end = 0xFFFF;
+    }
+    if (SendDlgItemMessage(editor, IDC_EDITOR_TEXT, EM_SETSEL, 0, MAKELPARAM(start, end)))
+        SendDlgItemMessage(editor, IDC_EDITOR_TEXT, WM_CUT, 0, 0);
+    CloseEditor(editor);
+}
+
+void ShowCleanedText(void* editor, const char* text) {
+    SetDlgItemText(*static_cast<HWND*>(editor), IDC_EDITOR_TEXT, text);
+}
+
+bool GoOnAfterWarning(void* editor) {
+    HideHourglass();
+    if (MessageBox(*static_cast<HWND*>(editor), "Intermediate result too large", "Math error",
+                   MB_OKCANCEL | MB_ICONINFORMATION) == IDCANCEL)
+        return false;
+    ShowHourglass();
+    return true;
+}
+
+void CalculateText(HWND editor) {
+    // Room for the whole text, however long, so nothing the user typed is cut away.
+    DWORD textLength = static_cast<DWORD>(GetWindowTextLength(GetDlgItem(editor, IDC_EDITOR_TEXT)));
+    DWORD size = textLength + 1 + CALC_BUFFER_SPARE;
+    if (size < WORK_BUFFER_SIZE)
+        size = WORK_BUFFER_SIZE;
+    HGLOBAL handle;
+    char* work = static_cast<char*>(AllocLocked(size, &handle));
+    if (!work) {
+        ReportLowMemory(editor);
+        return;
+    }
+    ShowHourglass();
+    GetDlgItemText(editor, IDC_EDITOR_TEXT, work, static_cast<int>(textLength + 1));
+    CalculationHooks hooks;
+    hooks.context = &editor;
+    hooks.show = ShowCleanedText;
+    hooks.warn = GoOnAfterWarning;
+    CalculationOutcome outcome = Calculate(work, hooks, Yield);
+    if (outcome.ok) {
+        GetDlgItemText(editor, IDC_EDITOR_TEXT, work, static_cast<int>(outcome.length + 1));
+        lstrcpy(work + outcome.length, outcome.result);
+        SetDlgItemText(editor, IDC_EDITOR_TEXT, work);
+        SendDlgItemMessage(editor, IDC_EDITOR_TEXT, EM_SETSEL, 0,
+                           MAKELPARAM(static_cast<WORD>(lstrlen(work)), 0xFFFF));
+    } else {
+        MessageBeep(0);
+        WORD at = static_cast<WORD>(outcome.numberStart);
+        SendDlgItemMessage(editor, IDC_EDITOR_TEXT, EM_SETSEL, 0,
+                           MAKELPARAM(at, static_cast<WORD>(at + 1)));
+    }
+    HideHourglass();
+    SetFocus(GetDlgItem(editor, IDC_EDITOR_TEXT));
+    GlobalUnlock(handle);
+    GlobalFree(handle);
+}
+
+} // namespace
+
+BOOL EditorDialogMessage(HWND editor, UINT msg, WPARAM wParam, LPARAM) {
+    switch (msg) {
+    case WM_INITDIALOG: {
+        BOOL loaded = LoadSelectedItem(editor);
+        // The box and the default button's text are set also when nothing could be read,
+        // so the button never shows without a label.
+        CheckDlgButton(editor, IDC_MATH, Settings.mathOption ? 1 : 0);
+        SendMessage(editor, WM_COMMAND, IDC_MATH, 0);
+        return loaded;
+    }
+    case WM_COMMAND:
+        switch (wParam) {
+        case IDC_MATH:
+            MathSwitched(editor);
+            break;
+        case IDOK:
+            if (IsDlgButtonChecked(editor, IDC_MATH))
+                PostMessage(editor, WM_COMMAND, CMD_CALCULATE, 0);
+            else
+                AddToClipboard(editor);
+            break;
+        case IDCANCEL:
+            CloseEditor(editor);
+            break;
+        case CMD_CALCULATE:
+            CalculateText(editor);
+            break;
+        case CMD_FIND:
+            FindCommand(editor);
+            break;
+        case CMD_FIND_NEXT:
+            FindNextCommand(editor);
+            break;
+        default:
+            break;
+        }
+        return TRUE;
+    default:
+        return FALSE;
+    }
 }

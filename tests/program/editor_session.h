@@ -1,0 +1,33 @@
+// The editor as the user meets it: the program runs on the test desktop, the stack dialog
+// opens the editor on one of its lines, and steps read and act on the editor's controls.
+#pragma once
+
+#include "app_session.h"
+#include "testing/desktop_dialogs.h"
+
+#include "dialogs/editor.h"
+#include "store/settings.h"
+
+#include <string>
+
+constexpr const char* EDITOR_CAPTION = "Zelbrim Editor - (Ctrl+Enter to start new line)";
+
+class EditorSession : public AppSession {
+  protected:
+    void SetUp() override {
+        AppSession::SetUp();
+        Settings = SettingsRecord{}; // as a fresh start has them
+    }
+    // Queues the steps that open the editor on the stack dialog's line (newest item 0).
+    void ThenOpenEditorOn(win16::testing::Desktop& desk, int line);
+
+    static HWND Editor() { return win16::testing::FindDialogByCaption(EDITOR_CAPTION); }
+    static HWND EditBox() { return GetDlgItem(Editor(), IDC_EDITOR_TEXT); }
+    static std::string EditText();
+    static std::string ItemText(int id) { return win16::testing::TextOf(GetDlgItem(Editor(), id)); }
+    static bool Enabled(int id) { return IsWindowEnabled(GetDlgItem(Editor(), id)) != 0; }
+    // The edit box's selection: start and end.
+    static std::pair<int, int> Selection();
+    // The selected text of the edit box.
+    static std::string SelectedText();
+};
