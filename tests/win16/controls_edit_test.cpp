@@ -183,3 +183,68 @@ TEST(Edit, SelectionByTheMouse) {
     desk.ClickClient(e, 2 + beta, 5, Mods{.shift = true}); // Shift extends
     EXPECT_EQ(Sel(e), (DWORD)MAKELONG(6, 8));
 }
+
+TEST(Edit, ALargestItemOpensWrapsScrollsAndEdits) {
+    Desktop desk;
+    HWND parent = MakeParent();
+    HWND e = MakeEdit(parent, ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL);
+    // One paragraph of 20000 letters without a blank, then rows of words: 32000 bytes.
+    std::string text(20000, 'm');
+    while (text.size() < 32000)
+        text += "\r\nsome words on a row";
+    text.resize(32000);
+    SetWindowText(e, text.c_str());
+    ASSERT_EQ(SendMessage(e, WM_GETTEXTLENGTH, 0, 0), 32000);
+    // The long paragraph wraps into lines that each fit the box.
+    RECT area;
+    SendMessage(e, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
+    HDC dc = GetDC(e);
+    SelectObject(dc, GetStockObject(SYSTEM_FONT));
+    int lines = static_cast<int>(SendMessage(e, EM_GETLINECOUNT, 0, 0));
+    EXPECT_GT(lines, 20000 / 40);
+    for (int i = 0; i + 1 < lines; i += 97) {
+        int start = static_cast<int>(SendMessage(e, EM_LINEINDEX, static_cast<WPARAM>(i), 0));
+        int length = static_cast<int>(SendMessage(e, EM_LINELENGTH, static_cast<WPARAM>(start), 0));
+        EXPECT_GT(length, 0) << i;
+        EXPECT_LE(LOWORD(GetTextExtent(dc, text.c_str() + start, length)), area.right - area.left)
+            << i;
+    }
+    ReleaseDC(e, dc);
+    // Scrolls to the end, takes more typing than a single-line box would, and Ctrl+A
+    // with Delete empties it.
+    SetFocus(e);
+    desk.Key(VK_END, Mods{.control = true});
+    EXPECT_GT(SendMessage(e, EM_GETFIRSTVISIBLELINE, 0, 0), lines - 10);
+    desk.Type("xyz");
+    EXPECT_EQ(SendMessage(e, WM_GETTEXTLENGTH, 0, 0), 32003);
+    desk.Key('A', Mods{.control = true});
+    EXPECT_EQ(Sel(e), (DWORD)MAKELONG(0, 32003));
+    desk.Key(VK_DELETE);
+    EXPECT_EQ(SendMessage(e, WM_GETTEXTLENGTH, 0, 0), 0);
+}
+
+TEST(Edit, MultiLineMouseSelection) {
+    Desktop desk;
+    HWND parent = MakeParent();
+    HWND e =
+        MakeEdit(parent, ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL, "first row\r\nsecond row");
+    desk.Pump();
+    HDC dc = GetDC(e);
+    SelectObject(dc, GetStockObject(SYSTEM_FONT));
+    int sec = LOWORD(GetTextExtent(dc, "sec", 3));
+    int fi = LOWORD(GetTextExtent(dc, "fi", 2));
+    TEXTMETRIC tm;
+    GetTextMetrics(dc, &tm);
+    ReleaseDC(e, dc);
+    int row = tm.tmHeight;
+    desk.DoubleClickClient(e, 2 + sec, row + row / 2); // the word on the second row
+    EXPECT_EQ(Sel(e), (DWORD)MAKELONG(11, 17));
+    POINT from{static_cast<int16_t>(2 + fi), static_cast<int16_t>(row / 2)};
+    POINT to{static_cast<int16_t>(2 + sec), static_cast<int16_t>(row + row / 2)};
+    ClientToScreen(e, &from);
+    ClientToScreen(e, &to);
+    desk.Drag(from.x, from.y, to.x, to.y); // a drag selects across the rows
+    EXPECT_EQ(Sel(e), (DWORD)MAKELONG(2, 14));
+    desk.Key('C', Mods{.control = true});
+    EXPECT_EQ(desk.Clipboard(), "rst row\r\nsec");
+}

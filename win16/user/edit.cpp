@@ -1,6 +1,7 @@
 // EDIT: single-line and multi-line edit boxes. Offsets are byte offsets; the caret,
 // the selection and deletions move over whole characters (UTF-8 under a UTF-8 locale).
 #include "user/controls_internal.h"
+#include "user/edit_text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -12,14 +13,11 @@ namespace {
 
 constexpr int kMargin = 2;
 constexpr int kDefaultLimit = 30000;
-
-struct LineSpan {
-    int start = 0;  // byte offset of the line's first character
-    int length = 0; // bytes shown (without the line break)
-};
+// A multi-line box holds the largest clipboard item and more.
+constexpr int kMultiLineDefaultLimit = 65535;
 
 struct Edit : user::WindowExtra {
-    std::string text;
+    EditText model;
     int anchor = 0, caret = 0; // selection: from anchor to caret
     int limit = kDefaultLimit;
     HFONT font = 0;
@@ -29,7 +27,6 @@ struct Edit : user::WindowExtra {
     int scrollX = 0;   // pixels scrolled (single-line)
     int firstLine = 0; // first visible line (multi-line)
     int goalX = -1;    // column kept by up/down moves
-    std::vector<LineSpan> lines;
     // One level of undo: the text and selection before the last change.
     bool canUndo = false;
     std::string undoText;
@@ -54,30 +51,7 @@ int SelMax(Edit* e) {
     return std::max(e->anchor, e->caret);
 }
 int Len(Edit* e) {
-    return static_cast<int>(e->text.size());
-}
-
-int Next(Edit* e, int pos) {
-    if (pos >= Len(e))
-        return Len(e);
-    if (e->text.compare(static_cast<size_t>(pos), 2, "\r\n") == 0)
-        return pos + 2;
-    const char* base = e->text.c_str();
-    return static_cast<int>(AnsiNext(base + pos) - base);
-}
-
-int Prev(Edit* e, int pos) {
-    if (pos <= 0)
-        return 0;
-    if (pos >= 2 && e->text.compare(static_cast<size_t>(pos - 2), 2, "\r\n") == 0)
-        return pos - 2;
-    const char* base = e->text.c_str();
-    return static_cast<int>(AnsiPrev(base, base + pos) - base);
-}
-
-bool IsWordChar(char c) {
-    unsigned char u = static_cast<unsigned char>(c);
-    return u >= 0x80 || std::isalnum(u) || c == '_';
+    return e->model.Length();
 }
 
 RECT TextArea(HWND hwnd) {
@@ -94,76 +68,13 @@ int LineHeight(Edit* e) {
     return FontHeight(ControlFont(e->font));
 }
 
-int Width(Edit* e, int from, int to) {
-    if (to <= from)
-        return 0;
-    return TextWidth(e->font, std::string_view(e->text).substr(static_cast<size_t>(from),
-                                                               static_cast<size_t>(to - from)));
-}
-
-// Splits the text into lines: at CR LF (and lone CR or LF), and, in a multi-line box
-// without ES_AUTOHSCROLL, where the next word would pass the right edge.
+// Lines break at CR LF, and, in a multi-line box without ES_AUTOHSCROLL, where the next
+// word would pass the right edge.
 void Layout(HWND hwnd, Edit* e) {
-    e->lines.clear();
-    if (!Multi(hwnd)) {
-        e->lines.push_back({0, Len(e)});
-        return;
-    }
-    bool wrap = !(Style(hwnd) & ES_AUTOHSCROLL);
     RECT area = TextArea(hwnd);
     int maxW = area.right - area.left;
-    int n = Len(e);
-    int start = 0;
-    while (true) {
-        int end = start;
-        while (end < n && e->text[static_cast<size_t>(end)] != '\r' &&
-               e->text[static_cast<size_t>(end)] != '\n')
-            end++;
-        // The paragraph [start, end), wrapped.
-        int lineStart = start;
-        if (wrap && maxW > 0) {
-            while (Width(e, lineStart, end) > maxW) {
-                int fit = lineStart, lastBreak = -1;
-                for (int p = lineStart; p < end;) {
-                    int q = Next(e, p);
-                    if (Width(e, lineStart, q) > maxW)
-                        break;
-                    if (e->text[static_cast<size_t>(p)] == ' ')
-                        lastBreak = q;
-                    fit = q;
-                    p = q;
-                }
-                int cut = lastBreak > lineStart ? lastBreak
-                                                : (fit > lineStart ? fit : Next(e, lineStart));
-                e->lines.push_back({lineStart, cut - lineStart});
-                lineStart = cut;
-            }
-        }
-        e->lines.push_back({lineStart, end - lineStart});
-        if (end >= n)
-            break;
-        int brk = end;
-        if (e->text.compare(static_cast<size_t>(brk), 2, "\r\n") == 0)
-            brk += 2;
-        else
-            brk += 1;
-        start = brk;
-        if (start >= n) {
-            e->lines.push_back({n, 0});
-            break;
-        }
-    }
-}
-
-int LineOf(Edit* e, int pos) {
-    int line = 0;
-    for (int i = 0; i < static_cast<int>(e->lines.size()); i++) {
-        if (e->lines[static_cast<size_t>(i)].start <= pos)
-            line = i;
-        else
-            break;
-    }
-    return line;
+    bool wrap = !(Style(hwnd) & ES_AUTOHSCROLL) && maxW > 0;
+    e->model.Layout(Multi(hwnd), wrap ? maxW : 0);
 }
 
 int VisibleLines(HWND hwnd, Edit* e) {
@@ -176,7 +87,7 @@ int VisibleLines(HWND hwnd, Edit* e) {
 void UpdateScrollBar(HWND hwnd, Edit* e) {
     if (!(Style(hwnd) & WS_VSCROLL))
         return;
-    int maxFirst = std::max(0, static_cast<int>(e->lines.size()) - VisibleLines(hwnd, e));
+    int maxFirst = std::max(0, static_cast<int>(e->model.lines.size()) - VisibleLines(hwnd, e));
     SetScrollRange(hwnd, SB_VERT, 0, maxFirst, FALSE);
     SetScrollPos(hwnd, SB_VERT, e->firstLine, TRUE);
 }
@@ -184,9 +95,9 @@ void UpdateScrollBar(HWND hwnd, Edit* e) {
 // Position of a byte offset in client coordinates (the caret's top).
 POINT CaretPoint(HWND hwnd, Edit* e, int pos) {
     RECT area = TextArea(hwnd);
-    int line = LineOf(e, pos);
-    const LineSpan& l = e->lines[static_cast<size_t>(line)];
-    int x = area.left + Width(e, l.start, std::min(pos, l.start + l.length));
+    int line = e->model.LineOf(pos);
+    const LineSpan& l = e->model.lines[static_cast<size_t>(line)];
+    int x = area.left + e->model.Width(l.start, std::min(pos, l.start + l.length));
     if (!Multi(hwnd)) {
         int h = LineHeight(e);
         int top = (area.bottom - area.top - h) / 2;
@@ -195,27 +106,14 @@ POINT CaretPoint(HWND hwnd, Edit* e, int pos) {
     return P(x, (line - e->firstLine) * LineHeight(e));
 }
 
-int OffsetInLine(Edit* e, int line, int x) {
-    const LineSpan& l = e->lines[static_cast<size_t>(line)];
-    int p = l.start, end = l.start + l.length;
-    while (p < end) {
-        int q = Next(e, p);
-        int mid = (Width(e, l.start, p) + Width(e, l.start, q)) / 2;
-        if (x < mid)
-            return p;
-        p = q;
-    }
-    return end;
-}
-
 int OffsetAt(HWND hwnd, Edit* e, POINT c) {
     RECT area = TextArea(hwnd);
     if (!Multi(hwnd))
-        return OffsetInLine(e, 0, c.x - area.left + e->scrollX);
+        return e->model.OffsetInLine(0, c.x - area.left + e->scrollX);
     int h = LineHeight(e);
     int line = e->firstLine + (h > 0 ? (c.y < 0 ? -1 : c.y / h) : 0);
-    line = std::clamp(line, 0, static_cast<int>(e->lines.size()) - 1);
-    return OffsetInLine(e, line, c.x - area.left);
+    line = std::clamp(line, 0, static_cast<int>(e->model.lines.size()) - 1);
+    return e->model.OffsetInLine(line, c.x - area.left);
 }
 
 void ScrollToCaret(HWND hwnd, Edit* e) {
@@ -226,14 +124,14 @@ void ScrollToCaret(HWND hwnd, Edit* e) {
         }
         RECT area = TextArea(hwnd);
         int w = area.right - area.left;
-        int x = Width(e, 0, e->caret);
+        int x = e->model.Width(0, e->caret);
         if (x - e->scrollX > w)
             e->scrollX = x - w + w / 4;
         if (x < e->scrollX)
             e->scrollX = std::max(0, x - w / 4);
         return;
     }
-    int line = LineOf(e, e->caret);
+    int line = e->model.LineOf(e->caret);
     int rows = VisibleLines(hwnd, e);
     int old = e->firstLine;
     if (line < e->firstLine)
@@ -251,7 +149,7 @@ void Refresh(HWND hwnd, Edit* e) {
 }
 
 void SaveUndo(Edit* e) {
-    e->undoText = e->text;
+    e->undoText = e->model.text;
     e->undoAnchor = e->anchor;
     e->undoCaret = e->caret;
     e->canUndo = true;
@@ -259,7 +157,7 @@ void SaveUndo(Edit* e) {
 
 // The window keeps a copy of the text for GetWindowText.
 void SyncWindowText(HWND hwnd, Edit* e) {
-    DefWindowProc(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(e->text.c_str()));
+    DefWindowProc(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(e->model.text.c_str()));
 }
 
 std::string Filter(HWND hwnd, std::string s) {
@@ -298,7 +196,7 @@ bool Replace(HWND hwnd, Edit* e, std::string insert, bool undoStep, bool notify 
     }
     if (undoStep)
         SaveUndo(e);
-    e->text.replace(static_cast<size_t>(from), static_cast<size_t>(to - from), insert);
+    e->model.text.replace(static_cast<size_t>(from), static_cast<size_t>(to - from), insert);
     e->anchor = e->caret = from + static_cast<int>(insert.size());
     e->modified = true;
     e->goalX = -1;
@@ -335,7 +233,7 @@ bool CopyToClipboard(HWND hwnd, Edit* e) {
     if (block) {
         char* p = static_cast<char*>(GlobalLock(block));
         if (p) {
-            std::copy(e->text.begin() + from, e->text.begin() + to, p);
+            std::copy(e->model.text.begin() + from, e->model.text.begin() + to, p);
             p[to - from] = 0;
             GlobalUnlock(block);
             SetClipboardData(CF_TEXT, block);
@@ -371,7 +269,7 @@ void Paste(HWND hwnd, Edit* e) {
 void Undo(HWND hwnd, Edit* e) {
     if (!e->canUndo)
         return;
-    std::swap(e->text, e->undoText);
+    std::swap(e->model.text, e->undoText);
     std::swap(e->anchor, e->undoAnchor);
     std::swap(e->caret, e->undoCaret);
     e->typing = false;
@@ -383,37 +281,19 @@ void Undo(HWND hwnd, Edit* e) {
     Notify(hwnd, EN_CHANGE);
 }
 
-int WordLeft(Edit* e, int pos) {
-    pos = Prev(e, pos);
-    while (pos > 0 && !IsWordChar(e->text[static_cast<size_t>(pos)]))
-        pos = Prev(e, pos);
-    while (pos > 0 && IsWordChar(e->text[static_cast<size_t>(Prev(e, pos))]))
-        pos = Prev(e, pos);
-    return pos;
-}
-
-int WordRight(Edit* e, int pos) {
-    while (pos < Len(e) && IsWordChar(e->text[static_cast<size_t>(pos)]))
-        pos = Next(e, pos);
-    while (pos < Len(e) && !IsWordChar(e->text[static_cast<size_t>(pos)]) &&
-           e->text[static_cast<size_t>(pos)] != '\r')
-        pos = Next(e, pos);
-    return pos;
-}
-
 void Move(HWND hwnd, Edit* e, int to, bool extend) {
     SetSel(hwnd, e, extend ? e->anchor : to, to);
     e->typing = false;
 }
 
 void VerticalMove(HWND hwnd, Edit* e, int delta, bool extend) {
-    int line = LineOf(e, e->caret);
-    const LineSpan& l = e->lines[static_cast<size_t>(line)];
+    int line = e->model.LineOf(e->caret);
+    const LineSpan& l = e->model.lines[static_cast<size_t>(line)];
     if (e->goalX < 0)
-        e->goalX = Width(e, l.start, std::min(e->caret, l.start + l.length));
-    int target = std::clamp(line + delta, 0, static_cast<int>(e->lines.size()) - 1);
+        e->goalX = e->model.Width(l.start, std::min(e->caret, l.start + l.length));
+    int target = std::clamp(line + delta, 0, static_cast<int>(e->model.lines.size()) - 1);
     int goal = e->goalX;
-    Move(hwnd, e, OffsetInLine(e, target, goal), extend);
+    Move(hwnd, e, e->model.OffsetInLine(target, goal), extend);
     e->goalX = goal;
 }
 
@@ -426,7 +306,7 @@ void KeyDown(HWND hwnd, Edit* e, UINT vk) {
     bool ctrl = GetKeyState(VK_CONTROL) < 0;
     bool multi = Multi(hwnd);
     bool readOnly = (Style(hwnd) & ES_READONLY) != 0;
-    const LineSpan& cur = e->lines[static_cast<size_t>(LineOf(e, e->caret))];
+    const LineSpan& cur = e->model.lines[static_cast<size_t>(e->model.LineOf(e->caret))];
     if (vk != VK_UP && vk != VK_DOWN && vk != VK_PRIOR && vk != VK_NEXT)
         e->goalX = -1;
     switch (vk) {
@@ -434,13 +314,13 @@ void KeyDown(HWND hwnd, Edit* e, UINT vk) {
         if (!shift && SelMin(e) != SelMax(e) && !ctrl)
             Move(hwnd, e, SelMin(e), false);
         else
-            Move(hwnd, e, ctrl ? WordLeft(e, e->caret) : Prev(e, e->caret), shift);
+            Move(hwnd, e, ctrl ? e->model.WordLeft(e->caret) : e->model.Prev(e->caret), shift);
         break;
     case VK_RIGHT:
         if (!shift && SelMin(e) != SelMax(e) && !ctrl)
             Move(hwnd, e, SelMax(e), false);
         else
-            Move(hwnd, e, ctrl ? WordRight(e, e->caret) : Next(e, e->caret), shift);
+            Move(hwnd, e, ctrl ? e->model.WordRight(e->caret) : e->model.Next(e->caret), shift);
         break;
     case VK_HOME:
         Move(hwnd, e, ctrl ? 0 : cur.start, shift);
@@ -452,13 +332,13 @@ void KeyDown(HWND hwnd, Edit* e, UINT vk) {
         if (multi)
             VerticalMove(hwnd, e, -1, shift);
         else
-            Move(hwnd, e, Prev(e, e->caret), shift);
+            Move(hwnd, e, e->model.Prev(e->caret), shift);
         break;
     case VK_DOWN:
         if (multi)
             VerticalMove(hwnd, e, 1, shift);
         else
-            Move(hwnd, e, Next(e, e->caret), shift);
+            Move(hwnd, e, e->model.Next(e->caret), shift);
         break;
     case VK_PRIOR:
     case VK_NEXT:
@@ -475,7 +355,7 @@ void KeyDown(HWND hwnd, Edit* e, UINT vk) {
         } else if (SelMin(e) != SelMax(e)) {
             Replace(hwnd, e, "", true);
         } else if (e->caret < Len(e)) {
-            e->anchor = Next(e, e->caret);
+            e->anchor = e->model.Next(e->caret);
             Replace(hwnd, e, "", true);
         }
         e->typing = false;
@@ -501,6 +381,11 @@ void KeyDown(HWND hwnd, Edit* e, UINT vk) {
 
 void Char(HWND hwnd, Edit* e, unsigned char c) {
     bool ctrl = GetKeyState(VK_CONTROL) < 0;
+    if (c == 1) { // Ctrl+A
+        e->typing = false;
+        SetSel(hwnd, e, 0, Len(e));
+        return;
+    }
     if (Style(hwnd) & ES_READONLY) {
         if (c == 3)
             SendMessage(hwnd, WM_COPY, 0, 0);
@@ -523,7 +408,7 @@ void Char(HWND hwnd, Edit* e, unsigned char c) {
         if (SelMin(e) == SelMax(e)) {
             if (e->caret == 0)
                 return;
-            e->anchor = ctrl ? WordLeft(e, e->caret) : Prev(e, e->caret);
+            e->anchor = ctrl ? e->model.WordLeft(e->caret) : e->model.Prev(e->caret);
         }
         Replace(hwnd, e, "", true);
         e->typing = false;
@@ -560,14 +445,14 @@ void Paint(HWND hwnd, Edit* e) {
     int from = SelMin(e), to = SelMax(e);
     int h = LineHeight(e);
     bool password = (Style(hwnd) & ES_PASSWORD) && !Multi(hwnd);
-    for (int i = Multi(hwnd) ? e->firstLine : 0; i < static_cast<int>(e->lines.size()); i++) {
-        const LineSpan& l = e->lines[static_cast<size_t>(i)];
+    for (int i = Multi(hwnd) ? e->firstLine : 0; i < static_cast<int>(e->model.lines.size()); i++) {
+        const LineSpan& l = e->model.lines[static_cast<size_t>(i)];
         POINT p = CaretPoint(hwnd, e, l.start);
         if (p.y >= rc.bottom)
             break;
         int x = p.x;
         std::string shown =
-            e->text.substr(static_cast<size_t>(l.start), static_cast<size_t>(l.length));
+            e->model.text.substr(static_cast<size_t>(l.start), static_cast<size_t>(l.length));
         if (password)
             shown.assign(shown.size(), '*');
         // Three runs: before, inside and after the selection.
@@ -603,9 +488,9 @@ void Paint(HWND hwnd, Edit* e) {
 }
 
 void SetText(HWND hwnd, Edit* e, LPCSTR text) {
-    e->text = text ? Filter(hwnd, text) : std::string();
+    e->model.text = text ? Filter(hwnd, text) : std::string();
     if (Len(e) > 65535)
-        e->text.resize(65535);
+        e->model.text.resize(65535);
     e->anchor = e->caret = 0;
     e->scrollX = 0;
     e->firstLine = 0;
@@ -632,6 +517,8 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_CREATE: {
         const CREATESTRUCT* cs = reinterpret_cast<const CREATESTRUCT*>(lParam);
+        if (Multi(hwnd))
+            e->limit = kMultiLineDefaultLimit;
         SetText(hwnd, e, cs ? cs->lpszName : nullptr);
         return 0;
     }
@@ -654,6 +541,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_SETFONT:
         e->font = static_cast<HFONT>(wParam);
+        e->model.SetFont(e->font);
         Layout(hwnd, e);
         if (LOWORD(lParam))
             Refresh(hwnd, e);
@@ -668,7 +556,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (!out || wParam == 0)
             return 0;
         int n = std::min<int>(Len(e), wParam - 1);
-        std::copy(e->text.begin(), e->text.begin() + n, out);
+        std::copy(e->model.text.begin(), e->model.text.begin() + n, out);
         out[n] = 0;
         return n;
     }
@@ -713,11 +601,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONDBLCLK: {
         POINT c = PointOf(lParam);
         int at = OffsetAt(hwnd, e, c);
-        int a = at, b = at;
-        while (a > 0 && IsWordChar(e->text[static_cast<size_t>(Prev(e, a))]))
-            a = Prev(e, a);
-        while (b < Len(e) && IsWordChar(e->text[static_cast<size_t>(b)]))
-            b = Next(e, b);
+        auto [a, b] = e->model.WordAt(at);
         SetSel(hwnd, e, a, b);
         return 0;
     }
@@ -743,7 +627,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (!Multi(hwnd))
             return 0;
         int rows = VisibleLines(hwnd, e);
-        int maxFirst = std::max(0, static_cast<int>(e->lines.size()) - rows);
+        int maxFirst = std::max(0, static_cast<int>(e->model.lines.size()) - rows);
         int first = e->firstLine;
         switch (wParam) {
         case SB_LINEUP:
@@ -816,7 +700,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             end = Len(e);
         start = std::min(start, Len(e));
         // Snap to character boundaries.
-        const char* base = e->text.c_str();
+        const char* base = e->model.text.c_str();
         auto snap = [&](int pos) {
             while (pos > 0 && pos < Len(e) &&
                    (static_cast<unsigned char>(base[pos]) & 0xC0) == 0x80)
@@ -832,35 +716,35 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         e->typing = false;
         return 0;
     case EM_GETLINECOUNT:
-        return static_cast<LRESULT>(e->lines.size());
+        return static_cast<LRESULT>(e->model.lines.size());
     case EM_LINEINDEX: {
-        int line = index == -1 ? LineOf(e, e->caret) : index;
-        if (line < 0 || line >= static_cast<int>(e->lines.size()))
+        int line = index == -1 ? e->model.LineOf(e->caret) : index;
+        if (line < 0 || line >= static_cast<int>(e->model.lines.size()))
             return -1;
-        return e->lines[static_cast<size_t>(line)].start;
+        return e->model.lines[static_cast<size_t>(line)].start;
     }
     case EM_LINELENGTH: {
         if (index == -1) {
             // The unselected part of the lines the selection touches.
-            const LineSpan& a = e->lines[static_cast<size_t>(LineOf(e, SelMin(e)))];
-            const LineSpan& b = e->lines[static_cast<size_t>(LineOf(e, SelMax(e)))];
+            const LineSpan& a = e->model.lines[static_cast<size_t>(e->model.LineOf(SelMin(e)))];
+            const LineSpan& b = e->model.lines[static_cast<size_t>(e->model.LineOf(SelMax(e)))];
             return (SelMin(e) - a.start) + (b.start + b.length - SelMax(e));
         }
-        int line = LineOf(e, std::clamp(index, 0, Len(e)));
-        return e->lines[static_cast<size_t>(line)].length;
+        int line = e->model.LineOf(std::clamp(index, 0, Len(e)));
+        return e->model.lines[static_cast<size_t>(line)].length;
     }
     case EM_LINEFROMCHAR: {
         int pos = index == -1 ? SelMin(e) : std::clamp(index, 0, Len(e));
-        return LineOf(e, pos);
+        return e->model.LineOf(pos);
     }
     case EM_GETLINE: {
-        if (index < 0 || index >= static_cast<int>(e->lines.size()) || !lParam)
+        if (index < 0 || index >= static_cast<int>(e->model.lines.size()) || !lParam)
             return 0;
         LPSTR out = reinterpret_cast<LPSTR>(lParam);
         int room = *reinterpret_cast<const WORD*>(out);
-        const LineSpan& l = e->lines[static_cast<size_t>(index)];
+        const LineSpan& l = e->model.lines[static_cast<size_t>(index)];
         int n = std::min(room, l.length);
-        std::copy(e->text.begin() + l.start, e->text.begin() + l.start + n, out);
+        std::copy(e->model.text.begin() + l.start, e->model.text.begin() + l.start + n, out);
         return n;
     }
     case EM_LIMITTEXT:
@@ -881,7 +765,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case EM_LINESCROLL:
         if (Multi(hwnd)) {
             int rows = VisibleLines(hwnd, e);
-            int maxFirst = std::max(0, static_cast<int>(e->lines.size()) - rows);
+            int maxFirst = std::max(0, static_cast<int>(e->model.lines.size()) - rows);
             e->firstLine =
                 std::clamp(e->firstLine + static_cast<int16_t>(LOWORD(lParam)), 0, maxFirst);
             UpdateScrollBar(hwnd, e);
