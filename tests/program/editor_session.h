@@ -17,6 +17,7 @@ class EditorSession : public AppSession {
     void SetUp() override {
         AppSession::SetUp();
         Settings = SettingsRecord{}; // as a fresh start has them
+        win16::testing::KeepMessageBoxesOpen(false);
     }
     // Queues the steps that open the editor on the stack dialog's line (newest item 0).
     void ThenOpenEditorOn(win16::testing::Desktop& desk, int line);
