@@ -124,6 +124,43 @@ TEST_F(AppSession, KeysOnThePopup) {
     EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
 }
 
+// Esc and Enter in the popup's system menu are the menu's own: Esc closes the menu and
+// the focus stays on the popup; Enter on "Move" starts the move by keys.
+TEST_F(AppSession, SystemMenuKeysStayInTheMenu) {
+    Desktop& desk = Start();
+    ForeignId editor = 0;
+    RECT before{};
+    desk.Then([&] { editor = desk.OpenOther("Editor"); })
+        .Then([&] { desk.ClickClient(Popup, 4, 4); })
+        .Then([&] {
+            desk.Key(VK_SPACE, Mods{false, false, true});
+        })
+        .Then([&] { desk.Key(VK_ESCAPE); })
+        .Then([&] {
+            EXPECT_EQ(desk.ActiveOther(), 0u);
+            EXPECT_EQ(GetFocus(), Popup);
+            before = WindowRectOf(Popup);
+            desk.Key(VK_SPACE, Mods{false, false, true});
+        })
+        .Then([&] {
+            desk.Key(VK_DOWN); // "&Restore", greyed
+            desk.Key(VK_DOWN); // "&Move"
+            desk.Key(VK_RETURN);
+        })
+        .Then([&] { desk.Key(VK_RIGHT); })
+        .Then([&] { desk.Key(VK_RETURN); })
+        .Then([&] {
+            RECT r = WindowRectOf(Popup);
+            EXPECT_EQ(r.left, before.left + 8);
+            EXPECT_EQ(r.top, before.top);
+            EXPECT_EQ(GetLastActivePopup(Popup), Popup); // no dialog was opened
+            EXPECT_TRUE(win16::testing::MessageBoxesShown().empty());
+            EXPECT_EQ(GetFocus(), Popup);
+            (void)editor;
+        });
+    EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
+}
+
 TEST_F(AppSession, PaintStatesAndTheirColours) {
     WriteHomeFile("ZELVANES.INI", "[Zelvanes]\r\nPixelUpDown=0\r\n");
     Desktop& desk = Start();

@@ -432,6 +432,31 @@ TEST_F(UserFocus, SystemMenuMoveGoesByTheArrowKeys) {
     }
 }
 
+// Esc and Enter in the system menu are the menu's: no character of theirs reaches the
+// window once the menu has closed.
+TEST_F(UserFocus, KeysTheSystemMenuTakesNeverReachTheWindow) {
+    HWND w = probe::Make(100, 100, 60, 30, WS_POPUP | WS_BORDER | WS_SYSMENU | WS_VISIBLE);
+    desk.Then([&] { desk.Key(VK_SPACE, Mods{.alt = true}); })
+        .Then([&] { desk.Key(VK_ESCAPE); })
+        .Then([&] { desk.Key(VK_SPACE, Mods{.alt = true}); })
+        .Then([&] {
+            desk.Key(VK_DOWN); // "&Restore", greyed
+            desk.Key(VK_DOWN); // "&Move"
+            desk.Key(VK_RETURN);
+        })
+        .Then([&] {
+            EXPECT_EQ(GetCapture(), w); // the move by keys runs
+            desk.Key(VK_RETURN);
+        });
+    EXPECT_TRUE(desk.RunLoop().scriptEnded);
+    for (UINT msg : {UINT(WM_CHAR), UINT(WM_SYSCHAR)})
+        for (const probe::Entry& e : probe::Of(msg))
+            EXPECT_TRUE(e.wParam != '\r' && e.wParam != 27) << e.wParam;
+    auto commands = probe::Of(WM_SYSCOMMAND);
+    ASSERT_FALSE(commands.empty());
+    EXPECT_EQ(commands.back().wParam & 0xFFF0, SC_MOVE);
+}
+
 } // namespace
 
 namespace {

@@ -439,7 +439,8 @@ bool Mnemonic(Loop& l, char c) {
     return false;
 }
 
-void Key(Loop& l, UINT vk) {
+// Whether the menu took the key; any other key may still type a mnemonic.
+bool Key(Loop& l, UINT vk) {
     switch (vk) {
     case VK_LEFT:
     case VK_RIGHT:
@@ -480,8 +481,9 @@ void Key(Loop& l, UINT vk) {
         l.done = true;
         break;
     default:
-        break;
+        return false;
     }
+    return true;
 }
 
 void Mouse(Loop& l, UINT msg, POINT screen) {
@@ -531,8 +533,10 @@ void RunLoop(Loop& l) {
         switch (msg.message) {
         case WM_KEYDOWN:
         case WM_SYSKEYDOWN:
-            TranslateMessage(&msg);
-            Key(l, msg.wParam);
+            // A key the menu takes types nothing: its Esc or Enter would otherwise reach
+            // the window behind once the menu has closed.
+            if (!Key(l, msg.wParam))
+                TranslateMessage(&msg);
             break;
         case WM_KEYUP:
         case WM_SYSKEYUP:
