@@ -33,6 +33,7 @@ struct Block {
     DWORD capacity = 0; // what the storage holds; the rest is poisoned
     UINT flags = 0;
     unsigned locks = 0;
+    unsigned char* lockedAt = nullptr; // the address the last lock handed out
     bool used = false;
     bool failLocks = false;
 };
@@ -103,9 +104,22 @@ void Fill(unsigned char* p, DWORD n, bool zero) {
     std::memset(p, zero ? 0 : kFreshByte, n);
 }
 
+// Storage for a block that moves. Never where its last lock put it, even after several
+// moves: malloc may hand that address back, and a pointer kept past the unlock would then
+// read the block's contents as if it had never moved.
+unsigned char* StorageElsewhere(const Block& b, DWORD size) {
+    unsigned char* fresh = NewStorage(size);
+    if (fresh && fresh == b.lockedAt) {
+        unsigned char* other = NewStorage(size);
+        std::free(fresh);
+        fresh = other;
+    }
+    return fresh;
+}
+
 // Moves the block's first `keep` bytes to new storage of `size` bytes.
 bool Move(Block& b, DWORD size, DWORD keep) {
-    unsigned char* fresh = NewStorage(size);
+    unsigned char* fresh = StorageElsewhere(b, size);
     if (!fresh)
         return false;
     if (keep)
@@ -223,6 +237,7 @@ void FAR* GlobalLock(HGLOBAL mem) {
     if (heap().lockFault.Fails() || b->failLocks)
         return nullptr;
     ++b->locks;
+    b->lockedAt = b->data;
     return b->data;
 }
 
