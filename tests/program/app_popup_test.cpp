@@ -161,6 +161,20 @@ TEST_F(AppSession, SystemMenuKeysStayInTheMenu) {
     EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
 }
 
+// Started from another program's window, the popup has the focus at once, and Esc hands
+// it back there, as if the user had clicked the popup from that window.
+TEST_F(AppSession, RightAfterTheStartEscGoesBackToTheWindowActiveBefore) {
+    Desktop& desk = Start();
+    ForeignId editor = desk.OpenOtherActiveAtStart("Editor");
+    desk.Then([&] {
+            EXPECT_EQ(GetFocus(), Popup);
+            EXPECT_EQ(FocusReturnWindow, desk.WindowOf(editor));
+            desk.Key(VK_ESCAPE);
+        })
+        .Then([&] { EXPECT_EQ(desk.ActiveOther(), editor); });
+    EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
+}
+
 TEST_F(AppSession, PaintStatesAndTheirColours) {
     WriteHomeFile("ZELVANES.INI", "[Zelvanes]\r\nPixelUpDown=0\r\n");
     Desktop& desk = Start();

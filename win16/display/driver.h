@@ -157,6 +157,9 @@ class Driver {
     virtual ForeignInfo QueryForeign(ForeignId w) = 0;
     virtual bool ActivateForeign(ForeignId w) = 0;
     virtual bool PostForeign(ForeignId w, UINT msg, WPARAM wParam, DWORD lParam) = 0;
+    // The other program's window that was active last, as far as the driver knows: at
+    // the start, the one the user was in when the program started. 0 when none.
+    virtual ForeignId LastActiveForeign() { return 0; }
     // Another copy of the program runs (the entry's hPrevInstance).
     virtual bool AnotherInstance() = 0;
     // Claim the single-instance token for this copy, for the class name given.

@@ -470,6 +470,12 @@ ForeignId Desktop::OpenOther(const std::string& className, const std::string& ti
     return id;
 }
 
+ForeignId Desktop::OpenOtherActiveAtStart(const std::string& className) {
+    ForeignId id = OpenOther(className, "", RECT{300, 300, 500, 400}, false);
+    driver_.ActiveBeforeStart(id);
+    return id;
+}
+
 void Desktop::ActivateOther(ForeignId id) {
     auto& d = driver_;
     Act([&d, id] { d.ActivateOther(id); });

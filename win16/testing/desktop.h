@@ -188,6 +188,9 @@ class Desktop {
     // our program is deactivated, as when the user clicks into another program).
     ForeignId OpenOther(const std::string& className, const std::string& title = "",
                         RECT rect = RECT{300, 300, 500, 400}, bool activate = true);
+    // The same before the program starts: the user was in that window when the program
+    // was started, and the program heard nothing of it.
+    ForeignId OpenOtherActiveAtStart(const std::string& className);
     void ActivateOther(ForeignId id); // the user switches to it
     void MoveOther(ForeignId id, RECT rect);
     void HideOther(ForeignId id);

@@ -35,6 +35,12 @@ void Activate(HWND hwnd, WORD how) {
         return;
     HWND old = s.active;
     HWND other = old ? old : s.lastForeignActive;
+    if (!other && !s.appActive) {
+        // The program's first activation: it comes from the window the user was in when
+        // the program started, as if the user had clicked over from there.
+        if (display::ForeignId f = display::Current().LastActiveForeign())
+            other = s.lastForeignActive = ForeignWindowFor(f);
+    }
     if (old && W(old) && old != hwnd) {
         if (Window* o = W(old))
             o->frameActive = false;

@@ -249,11 +249,15 @@ void HeadlessDriver::ActivateOther(ForeignId id) {
     OtherWindow* w = Other(id);
     if (!w || !w->exists)
         return;
-    Raise(true, id);
-    activeOther_ = id;
-    activeOurs_ = 0;
+    ActiveBeforeStart(id);
     if (sink_)
         sink_->FocusChanged(0, id);
+}
+
+void HeadlessDriver::ActiveBeforeStart(ForeignId id) {
+    Raise(true, id);
+    activeOther_ = lastOther_ = id;
+    activeOurs_ = 0;
 }
 
 void HeadlessDriver::CloseOther(ForeignId id) {

@@ -83,6 +83,7 @@ class HeadlessDriver final : public Driver {
     ForeignInfo QueryForeign(ForeignId w) override;
     bool ActivateForeign(ForeignId w) override;
     bool PostForeign(ForeignId w, UINT msg, WPARAM wParam, DWORD lParam) override;
+    ForeignId LastActiveForeign() override { return lastOther_; }
     bool AnotherInstance() override { return anotherInstance_; }
     bool Connected() override { return connected_; }
     void ClaimInstance(const std::string& className) override { claimed_ = className; }
@@ -115,6 +116,8 @@ class HeadlessDriver final : public Driver {
     ForeignId OpenOther(const OtherWindow& w, bool activate);
     OtherWindow* Other(ForeignId id);
     void ActivateOther(ForeignId id);
+    // The window is active and our program, which starts later, hears nothing of it.
+    void ActiveBeforeStart(ForeignId id);
     void CloseOther(ForeignId id);
     void ShowOther(ForeignId id, bool show);
     ForeignId ActiveOther() const { return activeOther_; }
@@ -168,6 +171,7 @@ class HeadlessDriver final : public Driver {
     ForeignId nextOther_ = 0x1000001;
     SurfaceId activeOurs_ = 0;
     ForeignId activeOther_ = 0;
+    ForeignId lastOther_ = 0; // the other program's window that was active last
     SurfaceId grab_ = 0;
     SurfaceId pressed_ = 0; // a button went down on it and is still down
     InputState input_;

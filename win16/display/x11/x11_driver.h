@@ -165,6 +165,7 @@ class X11Driver final : public Driver {
     ForeignInfo QueryForeign(ForeignId w) override;
     bool ActivateForeign(ForeignId w) override;
     bool PostForeign(ForeignId w, UINT msg, WPARAM wParam, DWORD lParam) override;
+    ForeignId LastActiveForeign() override { return lastForeignActive_; }
     bool AnotherInstance() override;
     void ClaimInstance(const std::string& className) override;
 
