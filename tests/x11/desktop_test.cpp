@@ -277,6 +277,8 @@ TEST_F(DesktopTest, FocusNamesTheOtherProgramAndGoesBack) {
     }));
     Window other = std::stoul(id);
     EXPECT_EQ(d->FindForeign("zeltestother"), other);
+    // Found as soon as it exists; shown once the window manager has mapped it.
+    ASSERT_TRUE(PumpUntil(*d, [&] { return d->QueryForeign(other).visible; }));
     ForeignInfo info = d->QueryForeign(other);
     EXPECT_TRUE(info.exists);
     EXPECT_TRUE(info.visible);
@@ -289,6 +291,10 @@ TEST_F(DesktopTest, FocusNamesTheOtherProgramAndGoesBack) {
     ASSERT_TRUE(PumpUntil(*d, [&] { return !rec.focus.empty(); }));
     EXPECT_EQ(rec.focus[0].first, s);
     EXPECT_EQ(rec.focus[0].second, other);
+    // The window manager is done with our new window (it may focus it once more) before
+    // the focus goes back.
+    ASSERT_TRUE(
+        PumpUntil(*d, [&] { return Sh("xdotool getactivewindow") == std::to_string(w) + "\n"; }));
 
     EXPECT_TRUE(d->ActivateForeign(other));
     ASSERT_TRUE(PumpUntil(*d, [&] { return rec.focus.size() >= 2; }));

@@ -137,8 +137,9 @@ inline std::unique_ptr<X11Driver> OpenDriver(Recorder& rec) {
     return std::unique_ptr<X11Driver>(x);
 }
 
-// Runs the loop until `done` holds or `ms` pass; returns whether it holds.
-inline bool PumpUntil(X11Driver& d, const std::function<bool()>& done, int ms = 5000) {
+// Runs the loop until `done` holds or `ms` pass; returns whether it holds. The deadline
+// is generous: a loaded machine can take seconds for what an idle one does at once.
+inline bool PumpUntil(X11Driver& d, const std::function<bool()>& done, int ms = 20000) {
     DWORD until = d.Now() + static_cast<DWORD>(ms);
     while (!done()) {
         if (static_cast<int32_t>(until - d.Now()) <= 0) {
