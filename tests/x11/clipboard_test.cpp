@@ -216,11 +216,27 @@ TEST_F(ClipboardTest, OwnerThatNeverAnswersDoesNotHang) {
 std::string Storm(X11Driver& d, Recorder& rec, int round, bool& onlyLost) {
     const int n = 60;
     size_t start = rec.clips.size();
-    RunPumping(d, "for i in $(seq 1 " + std::to_string(n) + "); do printf 'storm " +
-                      std::to_string(round) + ".%d' $i | xclip -selection clipboard -i; done");
-    PumpUntil(
-        d, [&] { return rec.clips.size() - start >= static_cast<size_t>(n); }, 5000);
-    PumpFor(d, 200);
+    // xclip claims the clipboard only after it has gone to the background, so the next
+    // copy starts once this one owns it: otherwise two copies can swap places on a busy
+    // machine before any program sees them.
+    auto copy = [](const std::string& text) {
+        return "printf '%s' \"" + text +
+               "\" | xclip -selection clipboard -i -quiet >/dev/null & until [ \"$(xclip "
+               "-selection clipboard -o)\" = \"" +
+               text + "\" ]; do :; done; ";
+    };
+    std::string prefix = "storm " + std::to_string(round) + ".";
+    RunPumping(d,
+               "for i in $(seq 1 " + std::to_string(n) + "); do " + copy(prefix + "$i") + "done");
+    // A last copy marks the end: whatever arrives before it belongs to the storm.
+    const std::string end = prefix + "end";
+    RunPumping(d, copy(end));
+    if (!PumpUntil(d, [&] { return !rec.clips.empty() && rec.clips.back().text == end; })) {
+        onlyLost = false;
+        return "the copy after the storm never arrived";
+    }
+    rec.clips.pop_back();
+    rec.clipTimes.pop_back();
     std::vector<std::string> want;
     for (int i = 1; i <= n; ++i) {
         want.push_back("storm " + std::to_string(round) + "." + std::to_string(i));
