@@ -178,7 +178,7 @@ TEST_F(DialogSession, ConversionStepsAsideWithAutoFocus) {
 // A sub-dialog that cannot be made (the editor, while it has no template) is reported
 // and the stack dialog carries on, with the selected item copied first; About copies
 // nothing and comes back to the list.
-TEST_F(DialogSession, SubDialogsCopyFirstAndAFailedOneIsReported) {
+TEST_F(DialogSession, SubDialogsCopyFirstAndGiveTheFocusBack) {
     Prepare({"newest", "older"});
     Desktop& desk = Start();
     desk.Then([&] { OpenByDoubleClick(); })
@@ -189,11 +189,16 @@ TEST_F(DialogSession, SubDialogsCopyFirstAndAFailedOneIsReported) {
         .Then([&] {
             EXPECT_EQ(desk.Clipboard(), "older");
             EXPECT_EQ(ListLines().front(), "older  +5");
-            auto shown = win16::testing::MessageBoxesShown();
-            ASSERT_EQ(shown.size(), 1u);
-            EXPECT_EQ(shown[0].text, "Low Memory ???");
-            EXPECT_EQ(shown[0].caption, "Zelbrim");
-            EXPECT_EQ(shown[0].owner, Popup);
+            HWND editor = win16::testing::FindDialogByCaption(
+                "Zelbrim Editor - (Ctrl+Enter to start new line)");
+            ASSERT_NE(editor, 0);
+            EXPECT_EQ(GetParent(editor), StackDialog);
+            EXPECT_EQ(PendingIndex, IDC_EDIT_FIND);
+            EXPECT_EQ(Settings.autoFocus, 0); // while a sub-dialog runs
+            desk.Key(VK_ESCAPE);
+        })
+        .Then([&] {
+            EXPECT_EQ(win16::testing::MessageBoxesShown().size(), 0u);
             EXPECT_EQ(Settings.autoFocus, 1); // back from the check box
             EXPECT_EQ(GetFocus(), Item(IDC_STACK_LIST));
             desk.Key('W', Mods{.alt = true});
