@@ -8,45 +8,53 @@ char ScratchText[140];
 
 void MakePreview(LPSTR destination, LPCSTR source, uint16_t size, BOOL skipLeading) {
     if (!skipLeading) {
-        // The exact copy of an item's text: the same bytes as the loop below, at the speed
-        // of a block copy (items run to 32000 bytes).
+        // The exact copy of an item's text, byte for byte in either character set (it is
+        // what the clipboard and the data file get), at the speed of a block copy.
         size_t n = size > 1 ? strnlen(source, size - 1u) : 0;
         std::memcpy(destination, source, n);
         destination[n] = 0;
         destination[size - 1] = 0;
         return;
     }
+    // Whole characters of the ANSI set: under Windows-1252 each byte is one, so these are
+    // the byte rules; under UTF-8 the cut and the mark never split a sequence, which would
+    // be drawn as a replacement mark.
     destination[0] = 0;
-    uint16_t read = 0;
-    uint16_t skipped = 0;
-    bool copied = false;
-    while (static_cast<uint16_t>(read - skipped) < static_cast<uint16_t>(size - 1)) {
-        char c = source[read];
-        // A leading blank: any byte but NUL below 33 as a signed byte, so 1..32 and 128..255.
-        if (skipLeading && !copied && c != 0 && static_cast<int8_t>(c) < 33) {
-            ++skipped;
+    size_t read = 0;
+    uint16_t written = 0;
+    uint16_t lastCharacter = 0; // where the last character copied starts
+    bool skipped = false;
+    while (written < static_cast<uint16_t>(size - 1)) {
+        const char* at = source + read;
+        if (*at == 0)
+            break;
+        uint16_t length =
+            static_cast<uint8_t>(*at) < 0x80 ? 1 : static_cast<uint16_t>(AnsiNext(at) - at);
+        // A leading blank: a one-byte character, not NUL, below 33 as a signed byte, so
+        // 1..32 and 128..255; that is also a byte that starts no UTF-8 character.
+        if (written == 0 && length == 1 && static_cast<int8_t>(*at) < 33) {
+            skipped = true;
             ++read;
             continue;
         }
-        uint16_t at = static_cast<uint16_t>(read - skipped);
-        destination[at] = c;
-        destination[at + 1] = 0;
-        copied = true;
-        if (c == 0)
+        if (written + length > size - 1)
             break;
-        ++read;
+        std::memcpy(destination + written, at, length);
+        lastCharacter = written;
+        written = static_cast<uint16_t>(written + length);
+        destination[written] = 0;
+        read += length;
     }
-    if (destination[0] == 0 && size > 1) {
+    if (written == 0 && size > 1) {
         destination[0] = ' ';
         destination[1] = 0;
+        written = 1;
     }
     destination[size - 1] = 0;
-    if (skipped > 0) {
-        uint16_t length = 0;
-        while (destination[length])
-            ++length;
-        if (length > 0)
-            destination[length - 1] = '^';
+    // The mark takes the place of the last character, all of its bytes.
+    if (skipped && written > 0 && size > 1) {
+        destination[lastCharacter] = '^';
+        destination[lastCharacter + 1] = 0;
     }
 }
 

@@ -1,3 +1,4 @@
+#include "kernel/charset.h"
 #include "stack/stack_store.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,58 @@ TEST(MakePreview, PreviewsWithLeadingBlanksSkipped) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(Preview(c.source), c.preview) << "source: " << c.source;
+}
+
+// The ANSI set follows the locale; each case reads differently in the two sets.
+struct PreviewCharsets : ::testing::Test {
+    void TearDown() override { win16::ResetCharset(); }
+};
+
+TEST_F(PreviewCharsets, Utf8KeepsWholeCharactersAndCp1252KeepsTheByteRules) {
+    const std::string e = "\u00e9", sun = "\u65e5", smile = "\U0001F600";
+    auto times = [](const std::string& s, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i)
+            out += s;
+        return out;
+    };
+    const std::string a23(23, 'a'), a24(24, 'a');
+    struct Case {
+        const char* what;
+        std::string source, utf8, cp1252;
+    } cases[] = {
+        {"plain text", "plain words here", "plain words here", "plain words here"},
+        {"a leading accented letter", e + "cole", e + "cole", "col^"},
+        {"a character across the cut", a24 + e, a24, a24 + e[0]},
+        {"a character that ends at the cut", a23 + e + "z", a23 + e, a23 + e},
+        {"the mark replaces a whole character", "  " + a23 + e, a23 + "^", a23 + e[0] + "^"},
+        {"three-byte characters", "xy" + times(sun, 9), "xy" + times(sun, 7),
+         "xy" + times(sun, 8).substr(0, 23)},
+        {"four-byte characters", "ab" + times(smile, 6), "ab" + times(smile, 5),
+         "ab" + times(smile, 6).substr(0, 23)},
+        {"a leading character after blanks", "   \u20ac", "^", "^"},
+        {"a tab before a letter", "\t\u00fc", "^", "^"},
+        {"an accented letter before a long text", e + std::string(30, 'b'),
+         e + std::string(23, 'b'), std::string(24, 'b') + "^"},
+        {"a stray continuation byte", "\x80z", "^", "^"},
+        {"a cut sequence before letters",
+         "\xC3"
+         "abc",
+         "ab^", "ab^"},
+    };
+    for (const auto& c : cases) {
+        win16::SelectCharset(win16::Charset::Utf8);
+        EXPECT_EQ(Preview(c.source), c.utf8) << "UTF-8: " << c.what;
+        win16::SelectCharset(win16::Charset::Windows1252);
+        EXPECT_EQ(Preview(c.source), c.cp1252) << "CP1252: " << c.what;
+    }
+    // The dots of a list line follow a whole character.
+    win16::SelectCharset(win16::Charset::Utf8);
+    std::string preview = Preview(times(e, 15));
+    EXPECT_EQ(preview, times(e, 12));
+    EXPECT_EQ(std::string(ListLine(preview.c_str(), 30)), times(e, 12) + "...  +30");
+    // Exact copies stay byte for byte in either set: they are what the data file holds.
+    EXPECT_EQ(Preview("a" + e, 3, false), "a" + e.substr(0, 1));
 }
 
 TEST(MakePreview, ExactCopyKeepsBlanksAndNoMark) {

@@ -1,5 +1,6 @@
 #include "store_fixture.h"
 
+#include "kernel/charset.h"
 #include "kernel/memory_faults.h"
 
 namespace {
@@ -35,6 +36,24 @@ TEST_F(Files, SavedRecordComesFirstAndKeepsItsOffset) {
     EXPECT_EQ(Stack(), V{"abc"});
     SaveDataFile();
     EXPECT_EQ(Get(DataPath()), bytes);
+}
+
+TEST_F(Files, Utf8PreviewsKeepWholeCharactersAndTheFileStaysByteForByte) {
+    win16::SelectCharset(win16::Charset::Utf8);
+    std::string saved = "  " + std::string(23, 's') + "\u00e9 and more";
+    std::string item = std::string(24, 'c') + "\u00e9";
+    std::string bytes = Header() + Record('s', saved) + Record('c', item);
+    Put(DataPath(), bytes);
+    LoadDataFile();
+    ASSERT_EQ(Saved().size(), 1u);
+    EXPECT_EQ(std::string(Saved()[0].preview), std::string(23, 's') + "^");
+    EXPECT_EQ(Stack(), V{item});
+    ASSERT_TRUE(LockTables());
+    EXPECT_EQ(std::string(StackTableAddress[0].preview), std::string(24, 'c'));
+    UnlockTables();
+    SaveDataFile();
+    EXPECT_EQ(Get(DataPath()), bytes);
+    win16::ResetCharset();
 }
 
 TEST_F(Files, SmallerItemSizeCutsItemsOnLoadAndSavedTextsOnSave) {

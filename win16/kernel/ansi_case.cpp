@@ -103,8 +103,8 @@ BOOL IsCharLower(char c) {
 LPSTR AnsiNext(LPCSTR current) {
     if (!current || !*current)
         return const_cast<LPSTR>(current);
-    size_t n = std::strlen(current);
-    return const_cast<LPSTR>(current + win16::DecodeAnsi(current, n < 4 ? n : 4).length);
+    // A character takes at most 4 bytes: no need to measure the whole string.
+    return const_cast<LPSTR>(current + win16::DecodeAnsi(current, strnlen(current, 4)).length);
 }
 
 LPSTR AnsiPrev(LPCSTR start, LPCSTR current) {
