@@ -116,3 +116,26 @@ TEST(ListBox, RedrawOffHoldsThePaintUntilTurnedOn) {
     EXPECT_TRUE(GetUpdateRect(list, &u, FALSE));
     EXPECT_EQ(SendMessage(list, LB_GETCOUNT, 0, 0), 1);
 }
+
+// A static control lets the mouse through: a frame drawn around buttons made after it,
+// and a label over its parent, leave the buttons clickable and the parent's clicks its own.
+TEST(Button, ClicksReachButtonsBeneathAStaticFrame) {
+    Desktop desk;
+    HWND parent = MakeParent();
+    CreateWindow("STATIC", "", WS_CHILD | WS_VISIBLE | SS_BLACKFRAME, 0, 0, 200, 100, parent,
+                 static_cast<HMENU>(20), 0, nullptr);
+    HWND check = MakeButton(parent, "&Check", BS_AUTOCHECKBOX, 21, 30);
+    HWND label = CreateWindow("STATIC", "label", WS_CHILD | WS_VISIBLE, 10, 70, 120, 20, parent,
+                              static_cast<HMENU>(22), 0, nullptr);
+    Commands().clear();
+    ClickIt(desk, check);
+    EXPECT_EQ(SendMessage(check, BM_GETCHECK, 0, 0), 1);
+    EXPECT_EQ(Commands(), (std::vector<Command>{{21, BN_CLICKED, check}}));
+    ClickIt(desk, label);
+    EXPECT_EQ(Commands().size(), 1u);
+    // A disabled button beneath the frame hands the click to the parent.
+    EnableWindow(check, FALSE);
+    ClickIt(desk, check);
+    EXPECT_EQ(SendMessage(check, BM_GETCHECK, 0, 0), 1);
+    EXPECT_EQ(Commands().size(), 1u);
+}

@@ -4,9 +4,11 @@
 #include "user/state.h"
 
 #include <cstdlib>
+#include <vector>
 
 namespace win16::user {
 Window* ChildAt(Window* w, POINT screen);
+std::vector<Window*> ChildrenAt(Window* w, POINT screen);
 
 namespace {
 
@@ -51,19 +53,27 @@ struct Target {
     int hit = HTNOWHERE;
 };
 
+// The window under the point within w (which holds it) that takes the mouse: the
+// topmost child there answers first; one that answers HTTRANSPARENT (a static control,
+// such as a frame drawn around other controls) lets the windows beneath it answer, and
+// the parent answers when none does. A disabled child hands the mouse to its parent.
+Target HitIn(Window* w, POINT screen) {
+    for (Window* c : ChildrenAt(w, screen)) {
+        if (c->style & WS_DISABLED)
+            break;
+        Target t = HitIn(c, screen);
+        if (t.hit != HTTRANSPARENT)
+            return t;
+    }
+    LRESULT hit = Send(w->hwnd, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y));
+    return Target{w->hwnd, static_cast<int16_t>(hit)};
+}
+
 Target FindTarget(Window* top, POINT screen) {
     State& s = S();
     if (s.capture && W(s.capture))
         return Target{s.capture, HTCLIENT};
-    Window* w = ChildAt(top, screen);
-    HWND h = w->hwnd;
-    LRESULT hit = Send(h, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y));
-    // A transparent child lets its parent answer.
-    while (static_cast<int16_t>(hit) == HTTRANSPARENT && W(h) && W(h)->parent) {
-        h = W(h)->parent;
-        hit = Send(h, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y));
-    }
-    return Target{h, static_cast<int16_t>(hit)};
+    return HitIn(top, screen);
 }
 
 void QueueMouse(HWND hwnd, int hit, UINT clientMsg, UINT ncMsg, POINT screen,

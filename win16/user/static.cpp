@@ -100,6 +100,9 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_GETDLGCODE:
         return DLGC_STATIC;
+    case WM_NCHITTEST:
+        // The mouse goes through a static control to what lies beneath it.
+        return HTTRANSPARENT;
     case WM_SETFONT:
         s->font = static_cast<HFONT>(wParam);
         if (LOWORD(lParam))

@@ -753,22 +753,27 @@ void MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count) {
 }
 
 namespace win16::user {
+// w's visible children at a screen point, topmost first.
+std::vector<Window*> ChildrenAt(Window* w, POINT screen) {
+    std::vector<Window*> found;
+    POINT o = ClientOriginOnScreen(w);
+    for (HWND h : w->children) {
+        Window* c = W(h);
+        if (!c || !(c->style & WS_VISIBLE))
+            continue;
+        RECT r = c->rect;
+        OffsetRect(&r, o.x, o.y);
+        if (PtInRect(&r, screen))
+            found.push_back(c);
+    }
+    return found;
+}
+
 // The deepest visible, enabled child of w at a screen point (w itself when none).
 Window* ChildAt(Window* w, POINT screen) {
     for (;;) {
-        POINT o = ClientOriginOnScreen(w);
-        Window* hit = nullptr;
-        for (HWND h : w->children) {
-            Window* c = W(h);
-            if (!c || !(c->style & WS_VISIBLE))
-                continue;
-            RECT r = c->rect;
-            OffsetRect(&r, o.x, o.y);
-            if (PtInRect(&r, screen)) {
-                hit = c;
-                break;
-            }
-        }
+        std::vector<Window*> under = ChildrenAt(w, screen);
+        Window* hit = under.empty() ? nullptr : under.front();
         // A disabled child is passed over: its parent gets the mouse, as in Windows.
         if (!hit || (hit->style & WS_DISABLED))
             return w;
