@@ -6,14 +6,13 @@
 #include "app/geometry.h"
 #include "app/popup.h"
 #include "dialogs/dialog_state.h"
+#include "dialogs/stack_dialog.h"
 #include "stack/stack_store.h"
 #include "store/settings.h"
 
 #include <cstring>
 
 namespace {
-
-constexpr int IDC_AUTO_FOCUS_BOX = 161; // the stack dialog's own check box
 
 // How many characters of the directory field are taken back.
 constexpr size_t DIR_TAKEN = 58;
@@ -82,7 +81,7 @@ void SaveConfiguration(HWND dialog) {
     NormaliseDataDir();
 
     Settings.autoClose = Checked(dialog, IDC_AUTO_CLOSE);
-    Settings.autoFocus = Checked(dialog, IDC_AUTO_FOCUS_BOX);
+    Settings.autoFocus = Checked(dialog, IDC_AUTO_FOCUS);
     Settings.copySavedAtStartup = Checked(dialog, IDC_COPY_SAVED_AT_STARTUP);
     Settings.openDialogAtStartup = Checked(dialog, IDC_OPEN_AT_STARTUP);
     Settings.avoidVirtualDesktops = Checked(dialog, IDC_AVOID_DESKTOPS);

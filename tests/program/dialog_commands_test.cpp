@@ -147,10 +147,10 @@ TEST_F(DialogSession, HiddenButtonsOfTheFullTemplateActByTheirMnemonics) {
             EXPECT_EQ(GetActiveWindow(), StackDialog);
             EXPECT_EQ(GetFocus(), Item(IDC_STACK_LIST));
             // The panel's check box is reached from the teeny view as well.
-            EXPECT_EQ(IsDlgButtonChecked(StackDialog, 305), 0u);
+            EXPECT_EQ(IsDlgButtonChecked(StackDialog, 305), 1u);
             desk.Key('I', Mods{.alt = true});
         })
-        .Then([&] { EXPECT_EQ(IsDlgButtonChecked(StackDialog, 305), 1u); });
+        .Then([&] { EXPECT_EQ(IsDlgButtonChecked(StackDialog, 305), 0u); });
     EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
 }
 
