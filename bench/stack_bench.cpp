@@ -104,6 +104,26 @@ void BM_CapturePushIntoFullStack(benchmark::State& state) {
 }
 BENCHMARK(BM_CapturePushIntoFullStack)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
+// The same capture into an empty stack: what a push costs with nothing to compare.
+void BM_CapturePushIntoEmptyStack(benchmark::State& state) {
+    Scratch scratch;
+    AllocateTables();
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        FreeTables();
+        AllocateTables();
+        PutOnClipboard(Text(n++));
+        state.ResumeTiming();
+        CaptureClipboard();
+    }
+    if (TotalBytes != kBytes - 3)
+        state.SkipWithError("the capture did not push");
+    FreeTables();
+    state.SetBytesProcessed(state.iterations() * (kBytes - 3));
+}
+BENCHMARK(BM_CapturePushIntoEmptyStack)->Unit(benchmark::kMicrosecond);
+
 void BM_SaveFullStack(benchmark::State& state) {
     Scratch scratch;
     for (auto _ : state) {

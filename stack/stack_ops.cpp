@@ -16,11 +16,13 @@ static void ClearSlot(StackEntry& slot) {
     slot.preview[0] = 0;
 }
 
-// Moving the slots up or down the table copies them one by one.
-static void CopySlot(StackEntry& to, const StackEntry& from) {
-    lstrcpy(to.preview, from.preview);
-    to.length = from.length;
-    to.text = from.text;
+// Moving the slots up or down the table copies them one by one, with their hashes.
+static void CopySlot(uint16_t to, uint16_t from) {
+    StackEntry* slots = StackTableAddress;
+    lstrcpy(slots[to].preview, slots[from].preview);
+    slots[to].length = slots[from].length;
+    slots[to].text = slots[from].text;
+    StackTextHashes[to] = StackTextHashes[from];
 }
 
 // A text that its source marks as secret (a password manager's hint) is not kept.
@@ -85,10 +87,11 @@ BOOL PushText(HGLOBAL block, LPCSTR text) {
     if (!LockTables())
         return FALSE;
     StackEntry* slots = StackTableAddress;
+    uint32_t hash = TextHash(text, length);
 
     uint16_t n = StackCapacity;
     for (uint16_t j = 0; j < n && slots[j].preview[0]; ++j) {
-        if (slots[j].length != length || !slots[j].text)
+        if (slots[j].length != length || StackTextHashes[j] != hash || !slots[j].text)
             continue;
         const char* stored = static_cast<const char*>(GlobalLock(slots[j].text));
         if (!stored) {
@@ -127,12 +130,13 @@ BOOL PushText(HGLOBAL block, LPCSTR text) {
     }
 
     for (uint16_t k = static_cast<uint16_t>(n - 1); k >= 1; --k) {
-        CopySlot(slots[k], slots[k - 1]);
+        CopySlot(k, static_cast<uint16_t>(k - 1));
     }
 
     slots[0].length = length;
     TotalBytes += length;
     slots[0].text = block;
+    StackTextHashes[0] = hash;
     MakePreview(slots[0].preview, text, PREVIEW_SIZE, TRUE);
 
     if (StackDialog) {
@@ -163,7 +167,7 @@ void RemoveItem(int16_t index) {
     }
     ClearSlot(slots[i]);
     for (uint16_t k = i; k + 1 < StackCapacity; ++k) {
-        CopySlot(slots[k], slots[k + 1]);
+        CopySlot(k, static_cast<uint16_t>(k + 1));
         ClearSlot(slots[k + 1]);
     }
 }

@@ -4,6 +4,8 @@
 #include "app/reports.h"
 #include "store/settings.h"
 
+#include <cstring>
+
 HGLOBAL StackTableHandle = 0;
 HGLOBAL SavedIndexHandle = 0;
 uint16_t StackCapacity = 0;
@@ -13,6 +15,29 @@ SavedEntry* SavedIndexAddress = nullptr;
 StackEntry* StackCursor = nullptr;
 SavedEntry* SavedCursor = nullptr;
 uint32_t TotalBytes = 0;
+uint32_t StackTextHashes[STACK_ITEMS_MOST];
+
+// Four independent lanes of eight bytes keep the multiplier busy: a 32000-byte text
+// hashes in about the time it takes to copy it.
+uint32_t TextHash(LPCSTR text, uint16_t length) {
+    constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
+    uint64_t lane[4] = {length, kMul, ~uint64_t(length), kMul >> 1};
+    const char* p = text;
+    size_t left = length;
+    for (; left >= 32; left -= 32, p += 32) {
+        for (int k = 0; k < 4; ++k) {
+            uint64_t w;
+            std::memcpy(&w, p + 8 * k, 8);
+            lane[k] = (lane[k] ^ w) * kMul;
+            lane[k] ^= lane[k] >> 29;
+        }
+    }
+    uint64_t h = lane[0] ^ (lane[1] << 1) ^ (lane[2] << 2) ^ (lane[3] << 3);
+    for (; left > 0; --left, ++p)
+        h = (h ^ static_cast<unsigned char>(*p)) * kMul;
+    h ^= h >> 32;
+    return static_cast<uint32_t>(h);
+}
 
 uint16_t SavedSlotsInUse() {
     return SavedSlotsInTable;
@@ -21,6 +46,8 @@ uint16_t SavedSlotsInUse() {
 BOOL AllocateTables() {
     SavedIndexHandle = 0;
     uint16_t items = static_cast<uint16_t>(Settings.maxStackItems);
+    if (items > STACK_ITEMS_MOST)
+        items = STACK_ITEMS_MOST;
     uint16_t saved = Settings.savedSlots;
     DWORD stackSize = static_cast<DWORD>(items) * sizeof(StackEntry) + STACK_TABLE_SPARE;
     DWORD savedSize = (static_cast<DWORD>(saved) + 2) * sizeof(SavedEntry);

@@ -47,6 +47,12 @@ extern SavedEntry* SavedCursor;
 // Sum of the lengths of all slots that hold a text.
 extern uint32_t TotalBytes;
 
+// Beside each slot, the hash of its text, so that a push rules out unequal items without
+// reading them. Every change of a slot's text or place keeps it in step.
+constexpr uint16_t STACK_ITEMS_MOST = 400;
+extern uint32_t StackTextHashes[STACK_ITEMS_MOST];
+uint32_t TextHash(LPCSTR text, uint16_t length);
+
 BOOL AllocateTables();
 BOOL LockTables();
 void UnlockTables();

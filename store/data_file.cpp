@@ -105,6 +105,8 @@ BOOL ReadRecord(HFILE file, BYTE* buffer, SavedEntry* saved, StackEntry* slot) {
             return FALSE;
         MakePreview(text, reinterpret_cast<const char*>(buffer), static_cast<uint16_t>(length + 1),
                     FALSE);
+        StackTextHashes[slot - StackTableAddress] =
+            TextHash(text, static_cast<uint16_t>(lstrlen(text)));
         GlobalUnlock(h);
         slot->length = length;
         slot->text = h;

@@ -168,11 +168,17 @@ TEST_F(Capture, AStoredTextThatCannotBeLockedStopsThePush) {
     UnlockTables();
     win16::FailLocksOf(stuck);
     size_t beeps = BeepCount();
+    // A text of the same length is told apart by its hash, without reading the stuck one.
     OtherProgramCopies("same length 2");
+    EXPECT_EQ(BeepCount(), beeps);
+    EXPECT_EQ(TotalBytes, 26u) << "both are on the stack";
+    // An equal text must be read to be found, and that read fails.
+    OtherProgramCopies("same length 1");
     win16::ResetMemoryFaults();
     EXPECT_EQ(BeepCount(), beeps + 1);
-    EXPECT_EQ(Stack(), V{"<no text>"}) << "the slot keeps its line but not its text";
-    EXPECT_EQ(desk.Clipboard(), "same length 2");
+    EXPECT_EQ(Stack(), (V{"same length 2", "<no text>"}))
+        << "the slot keeps its line but not its text";
+    EXPECT_EQ(desk.Clipboard(), "same length 1");
 }
 
 TEST_F(Capture, TablesThatCannotBeLockedChangeNothing) {
