@@ -5,6 +5,9 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace win16;
@@ -256,4 +259,58 @@ TEST_F(Profile, RandomGarbageIsNeverLostOrMisread) {
         ASSERT_TRUE(WritePrivateProfileString("Zelbrim", nullptr, nullptr, "G.INI"));
         EXPECT_EQ(Get(path).substr(0, junk.size()), junk);
     }
+}
+
+// The cache keeps a file only once its last change is older than the clock's resolution;
+// waits until the file at path is that old.
+static void WaitUntilSettled(const std::string& path) {
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    timespec now;
+    for (int i = 0; i < 1000; ++i) {
+        clock_gettime(CLOCK_REALTIME, &now);
+        if ((now.tv_sec - st.st_ctim.tv_sec) * 1000000000LL + now.tv_nsec - st.st_ctim.tv_nsec >
+            100000000LL)
+            return;
+        usleep(10000);
+    }
+    FAIL() << "the clock did not move";
+}
+
+TEST_F(Profile, AnUnchangedFileIsReadOnceAndAChangeByAnyoneIsSeen) {
+    std::string path = c + "/ZELVANES.INI";
+    Put(path, "[Zelbrim]\r\nClipDir=C:\\\r\nSizes=4000,200,2\r\n");
+    WaitUntilSettled(path);
+    char v[64];
+    uint32_t reads = ProfileFileReads();
+    for (const char* key : {"ClipDir", "Sizes", "ClipStartup", "ClipDir"})
+        GetPrivateProfileString("Zelbrim", key, "", v, sizeof v, "ZELVANES.INI");
+    EXPECT_EQ(ProfileFileReads(), reads + 1);
+
+    // Our own write keeps the cache true.
+    ASSERT_TRUE(WritePrivateProfileString("Zelbrim", "Sizes", "128,50,2", "ZELVANES.INI"));
+    GetPrivateProfileString("Zelbrim", "Sizes", "", v, sizeof v, "ZELVANES.INI");
+    EXPECT_STREQ(v, "128,50,2");
+    EXPECT_EQ(ProfileFileReads(), reads + 1);
+
+    // Another program rewrites the file in place, to the same size.
+    WaitUntilSettled(path);
+    Put(path, "[Zelbrim]\r\nClipDir=C:\\\r\nSizes=999,50,2\r\n");
+    GetPrivateProfileString("Zelbrim", "Sizes", "", v, sizeof v, "ZELVANES.INI");
+    EXPECT_STREQ(v, "999,50,2");
+    // Or replaces it by a rename, as editors do.
+    Put(path + ".new", "[Zelbrim]\r\nSizes=777,50,2\r\n");
+    ASSERT_EQ(std::rename((path + ".new").c_str(), path.c_str()), 0);
+    GetPrivateProfileString("Zelbrim", "Sizes", "", v, sizeof v, "ZELVANES.INI");
+    EXPECT_STREQ(v, "777,50,2");
+    // A file changed only just now is read again at each read, in case it changes again
+    // within the same tick of the file system's clock.
+    uint32_t before = ProfileFileReads();
+    GetPrivateProfileString("Zelbrim", "Sizes", "", v, sizeof v, "ZELVANES.INI");
+    GetPrivateProfileString("Zelbrim", "Sizes", "", v, sizeof v, "ZELVANES.INI");
+    EXPECT_EQ(ProfileFileReads(), before + 2);
+    // And a deleted file is gone at once.
+    std::remove(path.c_str());
+    GetPrivateProfileString("Zelbrim", "Sizes", "gone", v, sizeof v, "ZELVANES.INI");
+    EXPECT_STREQ(v, "gone");
 }

@@ -45,6 +45,9 @@ void ResetFileFaults();
 // Closes every open HFILE, clears the faults and recomputes the drives (ResetDrives).
 void ResetFiles();
 
+// How often an initialisation file has been read from disk rather than from the cache.
+uint32_t ProfileFileReads();
+
 // The host descriptor behind an HFILE, -1 when the handle is not open.
 int HostDescriptor(HFILE file);
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -39,19 +40,85 @@ std::optional<std::string> ProfileHostPath(LPCSTR file) {
     return DosToHostPath(name);
 }
 
+// What tells one state of a file from another without reading it.
+struct FileIdentity {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    timespec mtime{}, ctime{};
+};
+
+FileIdentity IdentityOf(const struct stat& st) {
+    return {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+}
+
+bool operator==(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+bool operator==(const FileIdentity& a, const FileIdentity& b) {
+    return a.dev == b.dev && a.ino == b.ino && a.size == b.size && a.mtime == b.mtime &&
+           a.ctime == b.ctime;
+}
+
+// The last file read or written, so that a start that reads a dozen keys reads the file
+// once. It stands while the file on disk has the identity it had then.
+struct ProfileCache {
+    bool valid = false;
+    FileIdentity identity;
+    ProfileFile file;
+};
+
+ProfileCache& Cache() {
+    static ProfileCache cache;
+    return cache;
+}
+
+uint32_t& Reads() {
+    static uint32_t reads = 0;
+    return reads;
+}
+
+// A file changed within the clock's resolution of its reading may change again with the
+// same identity, so it is not kept.
+constexpr long kRacyNanoseconds = 50'000'000;
+
+bool SettledBefore(const timespec& changed, const timespec& now) {
+    long long ns =
+        (now.tv_sec - changed.tv_sec) * 1'000'000'000LL + (now.tv_nsec - changed.tv_nsec);
+    return ns > kRacyNanoseconds;
+}
+
+void Remember(const ProfileFile& p, const struct stat& st) {
+    ProfileCache& c = Cache();
+    c.valid = true;
+    c.identity = IdentityOf(st);
+    c.file = p;
+}
+
+void Forget() {
+    Cache().valid = false;
+}
+
 ProfileFile Load(const std::string& host) {
     ProfileFile p;
     p.host = host;
     struct stat st;
     if (stat(host.c_str(), &st) != 0)
         return p;
+    const ProfileCache& c = Cache();
+    if (c.valid && c.file.host == host && c.identity == IdentityOf(st))
+        return c.file;
     p.exists = true;
     p.mode = st.st_mode & 07777;
     if (!S_ISREG(st.st_mode) || st.st_size > kMaxProfileBytes)
         return p;
+    timespec before;
+    clock_gettime(CLOCK_REALTIME, &before);
     int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return p;
+    ++Reads();
     char buffer[65536];
     bool ok = true;
     for (;;) {
@@ -70,10 +137,14 @@ ProfileFile Load(const std::string& host) {
             break;
         }
     }
+    struct stat read;
+    bool known = fstat(fd, &read) == 0;
     close(fd);
     p.readable = ok;
     if (!ok)
         p.data.clear();
+    if (ok && known && SettledBefore(read.st_ctim, before))
+        Remember(p, read);
     return p;
 }
 
@@ -284,6 +355,11 @@ std::optional<std::string> Edit(const std::string& data, std::string_view sectio
 }
 
 } // namespace
+
+uint32_t ProfileFileReads() {
+    return Reads();
+}
+
 } // namespace win16
 
 using namespace win16;
@@ -381,5 +457,18 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
             std::free(real);
         }
     }
-    return ReplaceFileContents(target, *edited, p.mode);
+    if (!ReplaceFileContents(target, *edited, p.mode)) {
+        Forget();
+        return FALSE;
+    }
+    // What was just written is what the next read would find.
+    struct stat st;
+    if (stat(p.host.c_str(), &st) == 0) {
+        p.exists = p.readable = true;
+        p.data = std::move(*edited);
+        Remember(p, st);
+    } else {
+        Forget();
+    }
+    return TRUE;
 }
