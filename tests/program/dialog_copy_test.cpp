@@ -17,8 +17,18 @@ TEST_F(DialogSession, DoubleClickOpensTheCompactDialogOnTheStack) {
             EXPECT_EQ(Selection(), 0);
             EXPECT_EQ(Caption(), "Zelbrim - 30 bytes");
             EXPECT_EQ(GetFocus(), Item(IDC_STACK_LIST));
-            // A second double-click brings the open dialog forward and opens no other.
-            OpenByDoubleClick();
+            // Opened on the popup's corner, and above the popup that keeps on top.
+            RECT popup = WindowRect(Popup);
+            EXPECT_EQ(WindowFromPoint(POINT{int16_t(popup.left + 2), int16_t(popup.top + 2)}),
+                      StackDialog);
+            // The popup is disabled while its dialog runs; a request to open it from
+            // another program (a second copy) brings the open one forward instead.
+            EXPECT_FALSE(IsWindowEnabled(Popup));
+            desk.ActivateOther(desk.OpenOther("Editor"));
+        })
+        .Then([&] {
+            EXPECT_EQ(GetActiveWindow(), 0);
+            desk.PostFromOther(POPUP_CLASS, WM_COMMAND, CMD_OPEN_DIALOG, 0);
         })
         .Then([&] {
             EXPECT_EQ(OpenDialogCount(), 1);

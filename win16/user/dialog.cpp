@@ -239,6 +239,14 @@ int DialogUnitsY(Dialog* d, int y) {
     return MulDiv(y, d->baseY, 8);
 }
 
+// The horizontal unit follows the letters as they are drawn: the faces that stand in for
+// Helv are wider than their average-width field says, and texts laid out for Helv in
+// dialog units would be cut.
+int DialogBaseX(HFONT font) {
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    return std::max(AverageCharWidth(font), TextWidth(font, kLetters) / 52);
+}
+
 HWND Build(HINSTANCE instance, const res::DialogResource& t, HWND owner, DLGPROC proc, LPARAM param,
            bool modal) {
     // The dialog font: the template's (bold, as Windows 3.x makes it), else the system font.
@@ -254,7 +262,7 @@ HWND Build(HINSTANCE instance, const res::DialogResource& t, HWND owner, DLGPROC
                           VARIABLE_PITCH | FF_SWISS, t.face.c_str());
         ownFont = font != 0;
     }
-    int baseX = AverageCharWidth(font), baseY = FontHeight(font);
+    int baseX = DialogBaseX(font), baseY = FontHeight(font);
     DWORD style = t.style & ~WS_VISIBLE;
     DWORD exStyle = t.exStyle;
     if (style & DS_MODALFRAME)

@@ -154,8 +154,7 @@ void RestackTop(HWND hwnd, HWND after) {
         Window* o = W(*it);
         if (!o)
             continue;
-        if (w->topmost)
-            o->topmost = true;
+        o->topmost = w->topmost;
         RestackTop(*it, w->topmost ? HWND_TOPMOST : HWND_TOP);
     }
 }
@@ -373,7 +372,11 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
         if (Window* p = W(parent))
             w->owner = TopOf(p)->hwnd;
         w->menu = menu;
-        w->topmost = (exStyle & WS_EX_TOPMOST) != 0;
+        // A window owned by a topmost one is topmost too, so it stays above its owner.
+        Window* owner = W(w->owner);
+        w->topmost = (exStyle & WS_EX_TOPMOST) != 0 || (owner && owner->topmost);
+        if (w->topmost)
+            w->exStyle |= WS_EX_TOPMOST;
     }
     if (x == CW_USEDEFAULT) {
         static int cascade = 0;

@@ -1,0 +1,67 @@
+// Every view of the stack dialog drawn on the headless desktop and saved as PNG files to
+// look at, at 96 and 192 DPI.
+#include "dialog_session.h"
+
+#include "gdi/screenshot.h"
+
+using win16::testing::Desktop;
+using win16::testing::DesktopOptions;
+using win16::testing::ForeignId;
+using win16::testing::Mods;
+
+class DialogScreenshots : public DialogSession, public testing::WithParamInterface<int> {};
+
+TEST_P(DialogScreenshots, EveryView) {
+    const int dpi = GetParam();
+    WriteHomeFile("Zelbrim.dat",
+                  DataFileBytes({"a saved address", "kept for later use, a longer one"},
+                                {"Dear Sir or Madam,", "int main(void) { return 0; }",
+                                 "https://example.org/a/long/path/to/something", "42",
+                                 "The quick brown fox jumps over the lazy dog"}));
+    DesktopOptions options;
+    options.dpi = dpi;
+    options.width = 640 * dpi / 96;
+    options.height = 480 * dpi / 96;
+    Desktop& desk = Start(options);
+    std::string dir = ZELBRIM_BINARY_DIR;
+    auto shot = [&](const std::string& name) {
+        desk.Then([&, name] {
+            EXPECT_TRUE(
+                win16::SaveScreenPng(dir + "/dialog_" + name + "_" + std::to_string(dpi) + ".png"));
+        });
+    };
+    ForeignId editor = 0;
+    desk.Then([&] {
+            editor = desk.OpenOther("Editor", "", RECT{20, 300, 200, 400});
+        })
+        .Then([&] { OpenByDoubleClick(); })
+        .Then([&] { desk.Key(VK_F4); });
+    shot("compact_dropdown");
+    desk.Then([&] { desk.Key(VK_ESCAPE); }).Then([&] { desk.ActivateOther(editor); });
+    shot("compact_collapsed");
+    desk.Then([&] { OpenByDoubleClick(); }).Then([&] { desk.Key('T', Mods{.alt = true}); });
+    shot("teeny");
+    desk.Then([&] {
+            desk.Key('F', Mods{.alt = true});
+            desk.Key('T');
+        })
+        .Then([&] { desk.Key(VK_DOWN); });
+    shot("small");
+    desk.Then([&] { desk.Key('W', Mods{.alt = true}); });
+    shot("wide");
+    desk.Then([&] { desk.Key('G', Mods{.alt = true}); });
+    shot("configuration");
+    desk.Then([&] { desk.Key('F', Mods{.alt = true}); });
+    shot("configuration_menu");
+    desk.Then([&] {
+        desk.Key(VK_ESCAPE);
+        desk.Key(VK_ESCAPE);
+        EXPECT_EQ(ViewMode, 13);
+    });
+    EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialog, DialogScreenshots, testing::Values(96, 192),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return "Dpi" + std::to_string(info.param);
+                         });
