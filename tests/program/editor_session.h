@@ -2,8 +2,7 @@
 // opens the editor on one of its lines, and steps read and act on the editor's controls.
 #pragma once
 
-#include "app_session.h"
-#include "testing/desktop_dialogs.h"
+#include "dialog_session.h"
 
 #include "dialogs/editor.h"
 #include "store/settings.h"
@@ -12,14 +11,15 @@
 
 constexpr const char* EDITOR_CAPTION = "Zelbrim Editor - (Ctrl+Enter to start new line)";
 
-class EditorSession : public AppSession {
+class EditorSession : public DialogSession {
   protected:
     void SetUp() override {
-        AppSession::SetUp();
+        DialogSession::SetUp();
         Settings = SettingsRecord{}; // as a fresh start has them
         win16::testing::KeepMessageBoxesOpen(false);
     }
-    // Queues the steps that open the editor on the stack dialog's line (newest item 0).
+    // Queues the steps that open the stack dialog and, on its line (newest item 0), the
+    // editor: the line's item goes to the top of the stack first.
     void ThenOpenEditorOn(win16::testing::Desktop& desk, int line);
 
     static HWND Editor() { return win16::testing::FindDialogByCaption(EDITOR_CAPTION); }
@@ -28,7 +28,7 @@ class EditorSession : public AppSession {
     static std::string ItemText(int id) { return win16::testing::TextOf(GetDlgItem(Editor(), id)); }
     static bool Enabled(int id) { return IsWindowEnabled(GetDlgItem(Editor(), id)) != 0; }
     // The edit box's selection: start and end.
-    static std::pair<int, int> Selection();
+    static std::pair<int, int> EditSelection();
     // The selected text of the edit box.
     static std::string SelectedText();
 };

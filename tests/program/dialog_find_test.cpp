@@ -51,14 +51,14 @@ TEST_F(EditorSession, FindWalksTheOlderItemsCaseSensitivelyUntilNotFound) {
             // The top item holds the find text itself; the search starts below it.
             EXPECT_EQ(EditText(), "look for Apple");
             EXPECT_EQ(SelectedText(), "Apple");
-            EXPECT_EQ(Selection(), std::make_pair(9, 14));
+            EXPECT_EQ(EditSelection(), std::make_pair(9, 14));
             EXPECT_TRUE(Enabled(IDC_FIND_NEXT));
             EXPECT_EQ(FindState.nextIndex, 2);
             desk.Key('N', kAlt);
         })
         .Then([&] {
             EXPECT_EQ(EditText(), "Apple three");
-            EXPECT_EQ(Selection(), std::make_pair(0, 5));
+            EXPECT_EQ(EditSelection(), std::make_pair(0, 5));
             desk.Key('N', kAlt);
         })
         .Then([&] {
@@ -141,7 +141,7 @@ TEST_F(EditorSession, WhatDoesNotReachTheStackLeavesTheTopItemAsTheFindText) {
         .Then([&] {
             EXPECT_EQ(desk.Clipboard(), "key");
             EXPECT_EQ(EditText(), "older holds key");
-            EXPECT_EQ(Selection(), std::make_pair(12, 15));
+            EXPECT_EQ(EditSelection(), std::make_pair(12, 15));
             // A text larger than the capture takes reaches the clipboard only.
             SetDlgItemText(Editor(), IDC_EDITOR_TEXT, large.c_str());
             desk.Key('F', kAlt);

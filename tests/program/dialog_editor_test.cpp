@@ -74,7 +74,7 @@ TEST_F(EditorSession, MathOnCalculatesInPlaceAndCancelAddsNothing) {
         .Then([&] {
             ASSERT_NE(Editor(), 0) << "the editor stays open";
             EXPECT_EQ(EditText(), "25.25+35-80= -19.75");
-            EXPECT_EQ(Selection(), std::make_pair(19, 19)) << "the caret at the end";
+            EXPECT_EQ(EditSelection(), std::make_pair(19, 19)) << "the caret at the end";
             EXPECT_EQ(GetFocus(), EditBox());
             // A second calculation on the same text works the result out anew.
             desk.Type("+0.75");
@@ -116,7 +116,7 @@ TEST_F(EditorSession, TheWarningGoesOnWithOkAndStopsWithCancel) {
             EXPECT_EQ(EditText(), "99999*99999");
             EXPECT_EQ(desk.Beeps(), std::vector<UINT>{0});
             EXPECT_EQ(SelectedText(), "9");
-            EXPECT_EQ(Selection().first, 6) << "the second number's first character";
+            EXPECT_EQ(EditSelection().first, 6) << "the second number's first character";
             desk.Key(VK_RETURN);
         })
         .Then([&] { AnswerMessageBox(IDOK); })
