@@ -3,7 +3,10 @@
 #include "editor_session.h"
 
 #include "app/popup.h"
+#include "gdi/screenshot.h"
 #include "store/settings.h"
+
+#include <filesystem>
 
 using win16::testing::AnswerMessageBox;
 using win16::testing::Desktop;
@@ -205,4 +208,41 @@ TEST_F(EditorSession, TheMathOptionSurvivesARestart) {
         EXPECT_EQ(ItemText(IDOK), "&Calculate");
     });
     EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
+}
+
+TEST_F(EditorSession, ScreenshotsWithMathOffAndOnAt96And192Dpi) {
+    std::string dir = std::string(ZELBRIM_BINARY_DIR) + "/screenshots";
+    std::filesystem::create_directories(dir);
+    int widths[2] = {};
+    for (int dpi : {96, 192}) {
+        SCOPED_TRACE(dpi);
+        win16::testing::DesktopOptions options;
+        options.dpi = dpi;
+        options.width = dpi == 96 ? 800 : 1600;
+        options.height = dpi == 96 ? 600 : 1200;
+        Settings = SettingsRecord{};
+        Desktop& desk = Start(options);
+        desk.Then([&] { desk.SetClipboard("Prices:\r\n25.25\r\n35\r\n-80"); });
+        ThenOpenEditorOn(desk, 0);
+        desk.Then([&] {
+                RECT r;
+                GetWindowRect(Editor(), &r);
+                widths[dpi == 192] = r.right - r.left;
+                std::string name = dir + "/editor_" + std::to_string(dpi);
+                EXPECT_TRUE(win16::SaveWindowPng(Editor(), name + "_math_off.png"));
+                desk.Key('M', kAlt);
+            })
+            .Then([&] {
+                SetFocus(EditBox());
+                desk.Key(VK_RETURN);
+            })
+            .Then([&] {
+                EXPECT_EQ(EditText(), "+25.25+35-80= -19.75");
+                EXPECT_TRUE(win16::SaveWindowPng(Editor(), dir + "/editor_" + std::to_string(dpi) +
+                                                               "_math_on.png"));
+            });
+        EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
+    }
+    // Dialog units follow the screen's resolution.
+    EXPECT_NEAR(widths[1], 2 * widths[0], widths[0] / 10);
 }
