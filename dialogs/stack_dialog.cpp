@@ -7,6 +7,7 @@
 #include "app/geometry.h"
 #include "app/popup.h"
 #include "app/reports.h"
+#include "desktop/file_drop.h"
 #include "desktop/focus.h"
 #include "dialogs/config_panel.h"
 #include "dialogs/dialog_state.h"
@@ -55,7 +56,16 @@ BOOL OpenStackDialog(HWND dialog) {
     PlaceDialog(dialog);
     SelectLine(dialog, 0);
     FitCompactDialog(dialog, TRUE);
+    HandleFileDrop(dialog, DROP_ACCEPT);
     return TRUE;
+}
+
+// Each opening registers the dialog afresh; its end or its close withdraws it.
+void StopDialogDrops(HWND dialog) {
+    if (!DialogAcceptsFiles)
+        return;
+    HandleFileDrop(dialog, DROP_STOP);
+    DialogAcceptsFiles = 0;
 }
 
 // From the focus on: what follows a copy or a conversion.
@@ -297,6 +307,7 @@ void StepAside(HWND dialog) {
 void EndStackDialog(HWND dialog, int result) {
     WaitStop = 1;
     GetWindowRect(dialog, &DialogRect);
+    StopDialogDrops(dialog);
     EndDialog(dialog, result);
 }
 
@@ -321,6 +332,7 @@ BOOL CALLBACK BDLGPROC(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         return FALSE;
     case WM_CLOSE:
+        StopDialogDrops(dialog);
         if (Settings.autoClose == 0)
             Settings.autoClose = 2;
         PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
@@ -329,6 +341,12 @@ BOOL CALLBACK BDLGPROC(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_INITMENUPOPUP:
         CheckMenuItems(HMENU(wParam));
         return FALSE;
+    case WM_DROPFILES:
+        if (!DialogAcceptsFiles)
+            return FALSE;
+        PendingDrop = wParam;
+        HandleFileDrop(dialog, DROP_ARRIVED);
+        return TRUE;
     default:
         return FALSE;
     }

@@ -1,6 +1,6 @@
-// Files dropped on the popup: their names on the clipboard and on the stack, the names'
-// buffer and its limit, and a shell without drag and drop.
-#include "app_session.h"
+// Files dropped on the popup and on the stack dialog: their names on the clipboard and on
+// the stack, the names' buffer and its limit, and a shell without drag and drop.
+#include "dialog_session.h"
 
 #include "app/popup.h"
 #include "desktop/file_drop.h"
@@ -64,7 +64,7 @@ POINT PopupCentre() {
 
 } // namespace
 
-class FileDrop : public AppSession {
+class FileDrop : public DialogSession {
   protected:
     // Drops the files on the popup once the program runs; `check` runs after the drop.
     void DropOnPopup(const std::vector<std::string>& paths, const std::function<void()>& check) {
@@ -159,6 +159,10 @@ TEST_F(FileDrop, FiveHundredFilesStopAtTheLimitWithWholeNamesOnly) {
 }
 
 enum class DropFault { NoMemory, ClipboardBusy };
+void PrintTo(DropFault fault, std::ostream* os) {
+    *os << (fault == DropFault::NoMemory ? "NoMemory" : "ClipboardBusy");
+}
+
 class DropFailure : public FileDrop, public ::testing::WithParamInterface<DropFault> {};
 
 TEST_P(DropFailure, FinishesTheDropAndLeavesTheClipboard) {
@@ -183,7 +187,11 @@ TEST_P(DropFailure, FinishesTheDropAndLeavesTheClipboard) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, DropFailure,
-                         ::testing::Values(DropFault::NoMemory, DropFault::ClipboardBusy));
+                         ::testing::Values(DropFault::NoMemory, DropFault::ClipboardBusy),
+                         [](const ::testing::TestParamInfo<DropFault>& info) {
+                             return info.param == DropFault::NoMemory ? "NoMemory"
+                                                                      : "ClipboardBusy";
+                         });
 
 TEST_F(FileDrop, ADropWhileThePopupTakesNoFilesIsIgnored) {
     win16::RemoveModuleExport("SHELL", "DRAGACCEPTFILES");
@@ -272,6 +280,85 @@ TEST_F(FileDrop, WithoutDragQueryFileADropStopsThePopupAcceptingAndIsNotFinished
             EXPECT_FALSE(GetWindowLong(Popup, GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
             EXPECT_EQ(win16::ModuleUsage("SHELL"), 0); // released with the popup's stop
             EXPECT_FALSE(Finished(drop));
+        });
+    EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
+}
+
+// ---- The stack dialog ------------------------------------------------------------------
+
+struct DialogDropCase {
+    int8_t view;
+    bool closedBySystemMenu; // else by its "Close" button
+};
+
+class DialogDrop : public FileDrop, public ::testing::WithParamInterface<DialogDropCase> {};
+
+TEST_P(DialogDrop, PutsTheNewItemOnTheDialogsListUntilTheDialogCloses) {
+    const DialogDropCase c = GetParam();
+    Prepare({"older"});
+    Desktop& desk = Start();
+    desk.Then([&] {
+            ViewMode = c.view;
+            OpenByDoubleClick();
+        })
+        .Then([&] {
+            EXPECT_TRUE(DialogAcceptsFiles);
+            EXPECT_TRUE(GetWindowLong(StackDialog, GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
+            POINT p = CentreOf(IDC_STACK_LIST);
+            desk.DropFiles(p.x, p.y, {"/tmp/a", "/tmp/b"});
+        })
+        .Then([&] {
+            EXPECT_EQ(desk.Clipboard(), "/tmp/a\r\n/tmp/b");
+            EXPECT_EQ(StackTexts(), (std::vector<std::string>{"/tmp/a\r\n/tmp/b", "older"}));
+            Lines lines = ListLines();
+            ASSERT_EQ(lines.size(), 2u);
+            EXPECT_EQ(lines[0].substr(0, 6), "/tmp/a");
+            EXPECT_EQ(lines[1], "older  +5");
+            EXPECT_EQ(Selection(), 0);
+            if (c.closedBySystemMenu)
+                SendMessage(StackDialog, WM_CLOSE, 0, 0);
+            else
+                ClickControl(CMD_CLOSE_DIALOG);
+            EXPECT_EQ(DialogAcceptsFiles, c.closedBySystemMenu ? 0 : 1);
+        })
+        .Then([&] {
+            EXPECT_EQ(StackDialog, 0);
+            EXPECT_FALSE(DialogAcceptsFiles);
+            EXPECT_TRUE(PopupAcceptsFiles);
+            EXPECT_EQ(win16::ModuleUsage("SHELL"), 1); // until the popup's end
+        });
+    EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, DialogDrop,
+                         ::testing::Values(DialogDropCase{2, false}, DialogDropCase{0, true}),
+                         [](const ::testing::TestParamInfo<DialogDropCase>& info) {
+                             return "View" + std::to_string(info.param.view) +
+                                    (info.param.closedBySystemMenu ? "ClosedBySystemMenu"
+                                                                   : "ClosedByButton");
+                         });
+
+// The library the dialog's opening loads for its attempt is released again at once too.
+TEST_F(FileDrop, AShellWithoutDragAndDropLeavesTheStackDialogWithoutDropsToo) {
+    win16::RemoveModuleExport("SHELL", "DRAGACCEPTFILES");
+    Prepare({"older"});
+    Desktop& desk = Start();
+    desk.Then([&] {
+            ViewMode = 2;
+            OpenByDoubleClick();
+        })
+        .Then([&] {
+            ASSERT_NE(StackDialog, 0);
+            EXPECT_FALSE(DialogAcceptsFiles);
+            EXPECT_FALSE(PopupAcceptsFiles);
+            EXPECT_FALSE(GetWindowLong(StackDialog, GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
+            EXPECT_EQ(win16::ModuleUsage("SHELL"), 0);
+            POINT p = CentreOf(IDC_STACK_LIST);
+            desk.DropFiles(p.x, p.y, {"/tmp/a"});
+        })
+        .Then([&] {
+            EXPECT_EQ(ListLines(), (Lines{"older  +5"}));
+            EXPECT_EQ(win16::ModuleUsage("SHELL"), 0);
         });
     EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
 }

@@ -431,7 +431,7 @@ std::string ClipboardBecomes(const std::string& expected) {
 
 } // namespace
 
-TEST_F(ZelbrimX11, FilesDroppedOnThePopupPutTheirPathsOnTheClipboardAndTheStack) {
+TEST_F(ZelbrimX11, FilesDroppedOnThePopupAndTheDialogPutTheirPathsOnTheClipboardAndTheStack) {
     std::string folder = home_ + "/Drop folder";
     fs::create_directories(folder);
     std::vector<std::string> files = {folder + "/first file.txt", folder + "/zweite-\xc3\xbc.txt"};
@@ -449,7 +449,24 @@ TEST_F(ZelbrimX11, FilesDroppedOnThePopupPutTheirPathsOnTheClipboardAndTheStack)
 
     EXPECT_EQ(DropOn(popup, files), 0);
     EXPECT_EQ(ClipboardBecomes(files[0] + "\n" + files[1]), files[0] + "\n" + files[1]);
+
+    // The same onto the open stack dialog.
+    PostCommand(std::stoul(popup), 417);
+    std::string dialog;
+    for (int i = 0; i < 250 && dialog.empty(); ++i) {
+        dialog = Trim(Shell("xdotool search --name '^Zelbrim' 2>/dev/null"));
+        std::this_thread::sleep_for(20ms);
+    }
+    ASSERT_FALSE(dialog.empty()) << "no stack dialog";
+    for (int i = 0;
+         i < 100 && Shell("xprop -id " + dialog + " XdndAware").find("ATOM") == std::string::npos;
+         ++i)
+        std::this_thread::sleep_for(20ms);
+    std::reverse(files.begin(), files.end());
+    EXPECT_EQ(DropOn(dialog, files), 0);
+    EXPECT_EQ(ClipboardBecomes(files[0] + "\n" + files[1]), files[0] + "\n" + files[1]);
+
     kill(pid, SIGTERM);
     EXPECT_EQ(WaitExit(pid, 5s), 0);
-    EXPECT_EQ(DataFile(), StackFile({files[0] + "\r\n" + files[1]}));
+    EXPECT_EQ(DataFile(), StackFile({files[0] + "\r\n" + files[1], files[1] + "\r\n" + files[0]}));
 }
