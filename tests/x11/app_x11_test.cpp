@@ -19,6 +19,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -343,6 +344,121 @@ TEST_F(ZelbrimX11, EscOnThePopupHandsTheFocusBackToTheProgramUsedBefore) {
     kill(pid, SIGTERM);
     EXPECT_EQ(WaitExit(pid, 5s), 0);
     XDestroyWindow(dpy, editor);
+    XCloseDisplay(dpy);
+}
+
+namespace {
+// Polls the desktop until the condition holds or the limit passes; whether it held.
+bool DesktopShows(const std::function<bool()>& done, std::chrono::milliseconds limit = 15s) {
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(25ms);
+    }
+    return true;
+}
+
+int WindowWidth(const std::string& window) {
+    std::string g = Shell("xdotool getwindowgeometry " + window + " 2>/dev/null");
+    size_t at = g.find("Geometry: ");
+    return at == std::string::npos ? -1 : std::atoi(g.c_str() + at + 10);
+}
+int WindowHeight(const std::string& window) {
+    std::string g = Shell("xdotool getwindowgeometry " + window + " 2>/dev/null");
+    size_t at = g.find("Geometry: ");
+    size_t x = at == std::string::npos ? at : g.find('x', at);
+    return x == std::string::npos ? -1 : std::atoi(g.c_str() + x + 1);
+}
+} // namespace
+
+// The user's road through the stack dialog: open it on the popup, take an older text
+// back into the program used before, step aside with Esc, and reach the wide and the
+// configuration views by their keys.
+TEST_F(ZelbrimX11, StackDialogCopiesAnOlderTextBackAndStepsAside) {
+    Display* dpy = XOpenDisplay(nullptr);
+    ASSERT_NE(dpy, nullptr);
+    Window editorWindow =
+        XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 60, 300, 300, 200, 0, 0, 0xFFFFFF);
+    XStoreName(dpy, editorWindow, "editor");
+    XMapWindow(dpy, editorWindow);
+    XFlush(dpy);
+    std::string editor = std::to_string(editorWindow);
+    pid_t pid = Start();
+    std::string popup = WaitForPopup();
+    ASSERT_FALSE(popup.empty());
+    std::string shots = std::string(ZELBRIM_BINARY_DIR) + "/screenshots";
+    fs::create_directories(shots);
+    auto shot = [&](const std::string& name) {
+        Shell("import -window root " + shots + "/dialog_x11_" + name + ".png 2>/dev/null");
+    };
+    auto active = [] { return Trim(Shell("xdotool getactivewindow 2>/dev/null")); };
+    auto named = [](const std::string& pattern) {
+        return Trim(Shell("xdotool search --name '" + pattern + "' 2>/dev/null"));
+    };
+
+    Copy("older text");
+    ASSERT_TRUE(
+        DesktopShows([&] { return Trim(Shell("xclip -selection clipboard -o")) == "older text"; }));
+    Copy("the newest");
+    Shell("xdotool windowactivate --sync " + editor + " 2>/dev/null");
+    ASSERT_TRUE(DesktopShows([&] { return active() == editor; }));
+
+    // A double-click on the popup opens the compact dialog, named by its caption: both
+    // texts and their total.
+    Shell("xdotool mousemove --window " + popup + " 10 8 click --repeat 2 --delay 80 1");
+    std::string dialog;
+    ASSERT_TRUE(DesktopShows([&] {
+        dialog = named("^Zelbrim - 20 bytes$");
+        return !dialog.empty() && active() == dialog;
+    })) << "no compact dialog, active "
+        << active();
+    int expanded = WindowWidth(dialog);
+    shot("compact");
+
+    // Down and Enter copy the older text back; the focus goes back to the editor and
+    // the dialog stays, collapsed.
+    Shell("xdotool key --delay 60 Down Return");
+    EXPECT_TRUE(
+        DesktopShows([&] { return Trim(Shell("xclip -selection clipboard -o")) == "older text"; }));
+    EXPECT_TRUE(DesktopShows([&] { return active() == editor; })) << "active " << active();
+    EXPECT_TRUE(DesktopShows([&] { return WindowWidth(dialog) < expanded; }));
+    EXPECT_EQ(named("^Zelbrim - 20 bytes$"), dialog);
+    shot("collapsed");
+
+    // Back in the dialog (a click on it expands it), Esc steps aside again.
+    Shell("xdotool mousemove --window " + dialog + " 40 4 click 1");
+    ASSERT_TRUE(DesktopShows([&] { return active() == dialog; })) << "active " << active();
+    EXPECT_TRUE(DesktopShows([&] { return WindowWidth(dialog) == expanded; }));
+    Shell("xdotool key Escape");
+    EXPECT_TRUE(DesktopShows([&] { return active() == editor; })) << "active " << active();
+    EXPECT_FALSE(named("^Zelbrim - 20 bytes$").empty());
+
+    // Alt+W gives the wide view, Alt+G the configuration below it.
+    Shell("xdotool mousemove --window " + dialog + " 40 4 click 1");
+    ASSERT_TRUE(DesktopShows([&] { return active() == dialog; }));
+    Shell("xdotool key alt+w");
+    std::string wide;
+    ASSERT_TRUE(DesktopShows([&] {
+        wide = named("^Zelvanes brimBoard - 20 bytes$");
+        return !wide.empty() && active() == wide;
+    })) << "no wide dialog, active "
+        << active();
+    int wideHeight = WindowHeight(wide);
+    shot("wide");
+    Shell("xdotool key alt+g");
+    std::string configuration;
+    ASSERT_TRUE(DesktopShows([&] {
+        configuration = named("^Zelvanes brimBoard - 20 bytes$");
+        return !configuration.empty() && active() == configuration &&
+               WindowHeight(configuration) > 2 * wideHeight;
+    })) << "no configuration view, active "
+        << active();
+    shot("configuration");
+
+    kill(pid, SIGTERM);
+    EXPECT_EQ(WaitExit(pid, 5s), 0);
+    XDestroyWindow(dpy, editorWindow);
     XCloseDisplay(dpy);
 }
 
