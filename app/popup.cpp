@@ -102,15 +102,48 @@ void OpenDialog() {
     }
 }
 
-void ReloadStack() {
+// Commands from other programs run one at a time: while the work or the box of one is
+// still open, the next is not started (a flood would nest box in box). Reloads asked for
+// meanwhile are one reload, posted once behind what is already queued.
+BOOL OutsideCommandRunning = FALSE;
+BOOL OutsideReloadPosted = FALSE;
+
+void ReloadTables() {
     // Tables still in use (a reload asked for from outside): released unsaved, since the
     // other program asks for the file it has written to be loaded.
     if (StackTableHandle != 0)
         FreeTables();
     AllocateTables();
     LoadDataFile();
+}
+
+void ReloadStack() {
+    if (OutsideReloadPosted) {
+        OutsideReloadPosted = FALSE;
+        OutsideCommandRunning = TRUE;
+        ReloadTables();
+        OutsideCommandRunning = FALSE;
+    } else {
+        ReloadTables();
+    }
     HideHourglass();
     OpenDialog();
+}
+
+// False when the command from another program is not to run now.
+bool StartFromOtherProgram(WPARAM id) {
+    // Showing the dialog or the popup opens no box.
+    if (OutsideCommandRunning && id != CMD_OPEN_DIALOG && id != CMD_SHOW_POPUP &&
+        id != CMD_RELOAD_SETTINGS)
+        return false;
+    if (id == CMD_RELOAD_STACK) {
+        if (!OutsideReloadPosted) {
+            OutsideReloadPosted = TRUE;
+            PostCommand(CMD_RELOAD_STACK, 0);
+        }
+        return false;
+    }
+    return true;
 }
 
 void Rebuild() {
@@ -140,6 +173,8 @@ void SavedToStack() {
 }
 
 void OnCommand(WPARAM id, LPARAM lParam) {
+    if (InSendMessageFromOtherProgram() && !StartFromOtherProgram(id))
+        return;
     switch (id) {
     case CMD_RELOAD_SETTINGS:
         ReadSettings();
@@ -166,7 +201,9 @@ void OnCommand(WPARAM id, LPARAM lParam) {
     case CMD_NO_CHANGE:
     case CMD_COUNT_CHARS:
     case CMD_SORT_ROWS:
+        OutsideCommandRunning = InSendMessageFromOtherProgram();
         ConvertClipboard(uint8_t(id - CMD_TO_LOWER));
+        OutsideCommandRunning = FALSE;
         break;
     case CMD_SET_POPUP_STATE:
         SetPopupPaintState(LOBYTE(LOWORD(lParam)));

@@ -520,13 +520,16 @@ ForeignId Desktop::ActiveOther() {
     return driver_.ActiveOther();
 }
 
-void Desktop::PostFromOther(const std::string& className, UINT msg, WPARAM wParam, DWORD lParam) {
+void Desktop::PostFromOther(const std::string& className, UINT msg, WPARAM wParam, DWORD lParam,
+                            int times) {
     auto& d = driver_;
-    Act([&d, className, msg, wParam, lParam] {
+    Act([&d, className, msg, wParam, lParam, times] {
         display::SurfaceId s = d.FindOurs(className);
         if (s)
-            d.Deliver(
-                [&](display::EventSink& sink) { sink.ForeignMessage(s, msg, wParam, lParam); });
+            d.Deliver([&](display::EventSink& sink) {
+                for (int i = 0; i < times; ++i)
+                    sink.ForeignMessage(s, msg, wParam, lParam);
+            });
     });
     AfterAction();
 }

@@ -208,7 +208,10 @@ class Desktop {
     ForeignId ActiveOther();
     // Another program posts a message to our top-level window of this class (as
     // FindWindow would find it); the program sees it marked as from another program.
-    void PostFromOther(const std::string& className, UINT msg, WPARAM wParam, DWORD lParam);
+    // With times > 1, a burst: all of them reach the queue together, as a display
+    // driver takes what is waiting in one pass.
+    void PostFromOther(const std::string& className, UINT msg, WPARAM wParam, DWORD lParam,
+                       int times = 1);
     // Runs the entry as a second copy of the program (hPrevInstance non-zero; what it
     // posts counts as another program's). Returns its exit code.
     int StartSecondCopy(Entry entry);
