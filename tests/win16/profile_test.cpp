@@ -303,12 +303,13 @@ TEST_F(Profile, AnUnchangedFileIsReadOnceAndAChangeByAnyoneIsSeen) {
     ASSERT_EQ(std::rename((path + ".new").c_str(), path.c_str()), 0);
     GetPrivateProfileString("Zelbrim", "Sizes", "", v, sizeof v, "ZELVANES.INI");
     EXPECT_STREQ(v, "777,50,2");
-    // A file changed only just now is read again at each read, in case it changes again
-    // within the same tick of the file system's clock.
-    uint32_t before = ProfileFileReads();
-    GetPrivateProfileString("Zelbrim", "Sizes", "", v, sizeof v, "ZELVANES.INI");
-    GetPrivateProfileString("Zelbrim", "Sizes", "", v, sizeof v, "ZELVANES.INI");
-    EXPECT_EQ(ProfileFileReads(), before + 2);
+    // A file changed only just now may change again within one tick of the file
+    // system's clock, keeping its size and times: each such change is still seen.
+    for (const char* sizes : {"111,50,2", "222,50,2", "333,50,2"}) {
+        Put(path, std::string("[Zelbrim]\r\nSizes=") + sizes + "\r\n");
+        GetPrivateProfileString("Zelbrim", "Sizes", "", v, sizeof v, "ZELVANES.INI");
+        EXPECT_STREQ(v, sizes);
+    }
     // And a deleted file is gone at once.
     std::remove(path.c_str());
     GetPrivateProfileString("Zelbrim", "Sizes", "gone", v, sizeof v, "ZELVANES.INI");
