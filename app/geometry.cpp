@@ -147,6 +147,9 @@ void ShowPopupSteps() {
     if (GetFocus() != Popup)
         flags |= SWP_NOACTIVATE;
     SetWindowPos(Popup, place, PopupRect.left, PopupRect.top, PopupWidth, PopupHeight, flags);
+    // A workspace switch then never hides it: on desktops of several workspaces the timer
+    // alone cannot bring it back, as the window manager keeps it on its own workspace.
+    SetWindowOnEveryDesktop(Popup, Settings.avoidVirtualDesktops);
     InvalidateRect(Popup, nullptr, TRUE);
     UpdateWindow(Popup);
     NotifyCompanionKeepOnTop();

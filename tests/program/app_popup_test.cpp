@@ -2,6 +2,7 @@
 // timer and the recovery of a popup moved off the screen.
 #include "app_session.h"
 #include "testing/desktop_dialogs.h"
+#include "user/window_internal.h"
 
 #include "app/commands.h"
 #include "app/geometry.h"
@@ -303,6 +304,49 @@ TEST_F(AppSession, PopupMovedWhollyOffTheScreenComesBackAtOnce) {
             RECT r = WindowRectOf(Popup);
             EXPECT_EQ(r.left, 100);
             EXPECT_EQ(r.top, 200);
+        });
+    EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
+}
+
+// No window of the program has a sizing border, so no window manager may resize or
+// maximize one; the popup, a small gadget, stays out of the taskbar and the pager.
+TEST_F(AppSession, NoWindowCanBeResizedAndThePopupStaysOutOfTheTaskbar) {
+    Desktop& desk = Start();
+    win16::testing::KeepMessageBoxesOpen(true);
+    auto params = [&](HWND hwnd) {
+        return desk.Driver().Ours(win16::user::WindowSurfaceId(hwnd))->params;
+    };
+    desk.Then([&] {
+            EXPECT_TRUE(params(Popup).fixedSize);
+            EXPECT_TRUE(params(Popup).gadget);
+            desk.SetClipboard("Hello");
+        })
+        .Then([&] { desk.PostFromOther(POPUP_CLASS, WM_COMMAND, CMD_COUNT_CHARS, 0); })
+        .Then([&] {
+            HWND box = win16::testing::OpenMessageBox().hwnd;
+            ASSERT_NE(box, 0);
+            EXPECT_TRUE(params(box).fixedSize);
+            EXPECT_FALSE(params(box).gadget);
+            EXPECT_TRUE(win16::testing::AnswerMessageBox(IDOK));
+        });
+    EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
+}
+
+// "Avoid virtual desktops" puts the popup on every workspace, and a reread of the settings
+// takes it back to one.
+TEST_F(AppSession, AvoidVirtualDesktopsPutsThePopupOnEveryDesktop) {
+    Desktop& desk = Start();
+    auto everyDesktop = [&] {
+        return desk.Driver().Ours(win16::user::WindowSurfaceId(Popup))->everyDesktop;
+    };
+    desk.Then([&] {
+            EXPECT_TRUE(everyDesktop());
+            WritePrivateProfileString("Zelbrim", "ClipStartup", "500,0,1010100000", SettingsPath);
+            desk.PostFromOther(POPUP_CLASS, WM_COMMAND, CMD_RELOAD_SETTINGS, 0);
+        })
+        .Then([&] {
+            EXPECT_EQ(Settings.avoidVirtualDesktops, 0);
+            EXPECT_FALSE(everyDesktop());
         });
     EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
 }

@@ -44,6 +44,11 @@ struct SurfaceParams {
     SurfaceId owner = 0;   // WM_TRANSIENT_FOR, 0 for none
     ScreenRect rect;
     bool topmost = false;
+    // No sizing border: the window manager must neither resize nor maximize it.
+    bool fixedSize = false;
+    // A small tool on the desktop (a window of its own without a caption): kept out of
+    // the taskbar and the pager.
+    bool gadget = false;
 };
 
 enum MouseButton : uint8_t { ButtonLeft, ButtonMiddle, ButtonRight };
@@ -118,6 +123,11 @@ class Driver {
     virtual void ShowSurface(SurfaceId s, bool show) = 0;
     virtual void Restack(SurfaceId s, ZOrder z) = 0;
     virtual void SetTitle(SurfaceId s, const std::string& title) = 0;
+    // On every virtual desktop (workspace), or back on the current one only.
+    virtual void SetEveryDesktop(SurfaceId s, bool every) {
+        (void)s;
+        (void)every;
+    }
     // Show part of a surface's pixels (surface coordinates).
     virtual void Present(SurfaceId s, const Surface& pixels, ScreenRect dirty) = 0;
     // Give one of our surfaces the input focus (SetActiveWindow on our own windows).

@@ -403,6 +403,8 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
             p.owner = o->surface;
         p.rect = ToScreenRect(w->rect);
         p.topmost = w->topmost;
+        p.fixedSize = !(style & WS_THICKFRAME);
+        p.gadget = !w->owner && (style & WS_CAPTION) != WS_CAPTION;
         ResizeSurface(w.get());
         w->surface = display::Current().CreateSurface(p);
         PlaceInZOrder(w.get(), w->topmost ? HWND_TOPMOST : HWND_TOP);
@@ -1082,6 +1084,14 @@ HWND GetLastActivePopup(HWND owner) {
         if (o == w)
             return last->hwnd;
     return owner;
+}
+
+BOOL SetWindowOnEveryDesktop(HWND hwnd, BOOL every) {
+    Window* w = W(hwnd);
+    if (!w || !w->surface)
+        return FALSE;
+    display::Current().SetEveryDesktop(w->surface, every != FALSE);
+    return TRUE;
 }
 
 HWND FindWindow(LPCSTR className, LPCSTR windowName) {

@@ -42,6 +42,11 @@ void HeadlessDriver::ShowSurface(SurfaceId s, bool show) {
         it->second.visible = show;
 }
 
+void HeadlessDriver::SetEveryDesktop(SurfaceId s, bool every) {
+    if (auto it = ours_.find(s); it != ours_.end())
+        it->second.everyDesktop = every;
+}
+
 void HeadlessDriver::Restack(SurfaceId s, ZOrder z) {
     auto it = ours_.find(s);
     if (it == ours_.end())

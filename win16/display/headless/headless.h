@@ -39,6 +39,7 @@ struct OurSurface {
     bool visible = false;
     bool acceptsFiles = false;
     bool topmost = false;
+    bool everyDesktop = false;
 };
 
 // Called when the loop has nothing to do: `blocking` is true from Wait (with the loop's
@@ -60,6 +61,7 @@ class HeadlessDriver final : public Driver {
     void ShowSurface(SurfaceId s, bool show) override;
     void Restack(SurfaceId s, ZOrder z) override;
     void SetTitle(SurfaceId s, const std::string& title) override;
+    void SetEveryDesktop(SurfaceId s, bool every) override;
     void Present(SurfaceId s, const Surface& pixels, ScreenRect dirty) override;
     void Activate(SurfaceId s) override;
     void GrabInput(SurfaceId s, bool grab) override;

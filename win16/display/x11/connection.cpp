@@ -257,6 +257,10 @@ void X11Driver::InternAtoms() {
                                       "_NET_WM_STATE_ABOVE",
                                       "_NET_WM_STATE_BELOW",
                                       "_NET_WM_STATE_HIDDEN",
+                                      "_NET_WM_STATE_SKIP_TASKBAR",
+                                      "_NET_WM_STATE_SKIP_PAGER",
+                                      "_NET_WM_DESKTOP",
+                                      "_NET_CURRENT_DESKTOP",
                                       "_NET_ACTIVE_WINDOW",
                                       "_NET_SUPPORTING_WM_CHECK",
                                       "_NET_WM_PID",
@@ -317,6 +321,10 @@ void X11Driver::InternAtoms() {
                         &a_.stateAbove,
                         &a_.stateBelow,
                         &a_.stateHidden,
+                        &a_.stateSkipTaskbar,
+                        &a_.stateSkipPager,
+                        &a_.netWmDesktop,
+                        &a_.netCurrentDesktop,
                         &a_.netActiveWindow,
                         &a_.netSupportingWmCheck,
                         &a_.netWmPid,
@@ -338,7 +346,7 @@ void X11Driver::InternAtoms() {
                         &a_.instanceClass,
                         &a_.ownMark,
                         &a_.grabMark};
-    static_assert(sizeof fixedOut / sizeof fixedOut[0] == 48);
+    static_assert(sizeof fixedOut / sizeof fixedOut[0] == 52);
     for (size_t i = 0; i < fixed; ++i) {
         *fixedOut[i] = got[i];
     }

@@ -22,6 +22,8 @@ namespace {
 constexpr long kEventMask = ExposureMask | StructureNotifyMask | ButtonPressMask |
                             ButtonReleaseMask | PointerMotionMask | KeyPressMask | KeyReleaseMask |
                             FocusChangeMask | PropertyChangeMask;
+// _NET_WM_DESKTOP of a window on every workspace.
+constexpr unsigned long kEveryDesktop = 0xFFFFFFFFul;
 
 bool gShmFailed = false;
 int OnShmError(Display*, XErrorEvent*) {
@@ -121,13 +123,7 @@ SurfaceId X11Driver::CreateSurface(const SurfaceParams& p) {
     wmh.initial_state = NormalState;
     XSetWMHints(dpy_, sf.win, &wmh);
 
-    XSizeHints sh{};
-    sh.flags = USPosition | USSize | PPosition | PSize;
-    sh.x = p.rect.left;
-    sh.y = p.rect.top;
-    sh.width = w;
-    sh.height = h;
-    XSetWMNormalHints(dpy_, sf.win, &sh);
+    SetSizeHints(sf, p.rect);
 
     Atom protocols[] = {a_.wmDelete, a_.wmTakeFocus};
     XSetWMProtocols(dpy_, sf.win, protocols, 2);
@@ -155,9 +151,18 @@ SurfaceId X11Driver::CreateSurface(const SurfaceParams& p) {
             XSetTransientForHint(dpy_, sf.win, o->win);
         }
     }
+    std::vector<Atom> states;
     if (p.topmost) {
+        states.push_back(a_.stateAbove);
+    }
+    if (p.gadget) {
+        states.push_back(a_.stateSkipTaskbar);
+        states.push_back(a_.stateSkipPager);
+    }
+    if (!states.empty()) {
         XChangeProperty(dpy_, sf.win, a_.netWmState, XA_ATOM, 32, PropModeReplace,
-                        reinterpret_cast<unsigned char*>(&a_.stateAbove), 1);
+                        reinterpret_cast<unsigned char*>(states.data()),
+                        static_cast<int>(states.size()));
     }
     SurfaceId id = sf.id;
     Surf& stored = surfs_.emplace(id, sf).first->second;
@@ -221,16 +226,27 @@ void X11Driver::MoveSurface(SurfaceId s, ScreenRect r) {
         sf->asked.pop_front();
     }
     sf->asked.push_back(r);
+    SetSizeHints(*sf, r);
+    XMoveResizeWindow(dpy_, sf->win, r.left, r.top, static_cast<unsigned>(std::max(1, r.Width())),
+                      static_cast<unsigned>(std::max(1, r.Height())));
+    XFlush(dpy_);
+}
+
+void X11Driver::SetSizeHints(Surf& sf, ScreenRect r) {
     XSizeHints sh{};
     sh.flags = USPosition | USSize | PPosition | PSize;
     sh.x = r.left;
     sh.y = r.top;
     sh.width = std::max(1, r.Width());
     sh.height = std::max(1, r.Height());
-    XSetWMNormalHints(dpy_, sf->win, &sh);
-    XMoveResizeWindow(dpy_, sf->win, r.left, r.top, static_cast<unsigned>(sh.width),
-                      static_cast<unsigned>(sh.height));
-    XFlush(dpy_);
+    if (sf.params.fixedSize) {
+        // The smallest and largest size are the size: no window manager offers to resize
+        // or maximize a window without a sizing border.
+        sh.flags |= PMinSize | PMaxSize;
+        sh.min_width = sh.max_width = sh.width;
+        sh.min_height = sh.max_height = sh.height;
+    }
+    XSetWMNormalHints(dpy_, sf.win, &sh);
 }
 
 void X11Driver::ShowSurface(SurfaceId s, bool show) {
@@ -238,9 +254,20 @@ void X11Driver::ShowSurface(SurfaceId s, bool show) {
     if (!sf || dead_) {
         return;
     }
+    bool hiddenByOther = sf->reportedHidden;
     sf->wantVisible = show;
     sf->reportedHidden = false;
     if (show) {
+        // A window that a workspace switch hid stays hidden however often it is mapped:
+        // it comes to the workspace in view instead. One on every workspace says so again
+        // each time it is shown, as the window manager forgets it when the window goes.
+        if (sf->everyDesktop) {
+            SetDesktop(*sf, kEveryDesktop);
+        } else if (hiddenByOther) {
+            if (std::optional<unsigned long> current = CurrentDesktop()) {
+                SetDesktop(*sf, *current);
+            }
+        }
         XMapRaised(dpy_, sf->win);
     } else {
         XWithdrawWindow(dpy_, sf->win, screen_);
@@ -285,6 +312,57 @@ void X11Driver::SetNetState(Surf& sf, Atom state, bool on) {
         ev.xclient.data.l[1] = static_cast<long>(state);
         ev.xclient.data.l[2] = 0;
         ev.xclient.data.l[3] = 2; // source: pager, the program asked explicitly
+        XSendEvent(dpy_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+    }
+}
+
+void X11Driver::SetEveryDesktop(SurfaceId s, bool every) {
+    Surf* sf = Get(s);
+    if (!sf || dead_ || sf->everyDesktop == every) {
+        return;
+    }
+    sf->everyDesktop = every;
+    if (every) {
+        SetDesktop(*sf, kEveryDesktop);
+    } else if (std::optional<unsigned long> current = CurrentDesktop()) {
+        SetDesktop(*sf, *current);
+    }
+    XFlush(dpy_);
+}
+
+// The workspace the user sees, when the window manager has workspaces.
+std::optional<unsigned long> X11Driver::CurrentDesktop() {
+    Atom type = 0;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::optional<unsigned long> current;
+    if (XGetWindowProperty(dpy_, root_, a_.netCurrentDesktop, 0, 1, False, XA_CARDINAL, &type,
+                           &format, &n, &after, &data) == Success &&
+        data) {
+        if (n == 1 && format == 32) {
+            current = reinterpret_cast<unsigned long*>(data)[0];
+        }
+        XFree(data);
+    }
+    return current;
+}
+
+void X11Driver::SetDesktop(Surf& sf, unsigned long desktop) {
+    // As with the state: the property before the window manager takes the window, a
+    // request to it afterwards.
+    if (!sf.mapped) {
+        XChangeProperty(dpy_, sf.win, a_.netWmDesktop, XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&desktop), 1);
+    }
+    if (sf.mapped || sf.wantVisible) {
+        XEvent ev{};
+        ev.xclient.type = ClientMessage;
+        ev.xclient.window = sf.win;
+        ev.xclient.message_type = a_.netWmDesktop;
+        ev.xclient.format = 32;
+        ev.xclient.data.l[0] = static_cast<long>(desktop);
+        ev.xclient.data.l[1] = 2; // source: pager, the program asked explicitly
         XSendEvent(dpy_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
     }
 }

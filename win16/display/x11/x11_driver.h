@@ -52,6 +52,7 @@ struct Atoms {
     Atom wmProtocols, wmDelete, wmTakeFocus, wmState, netWmName, netWmWindowType, typeNormal,
         typeDialog, typePopupMenu, netWmState, stateAbove, stateBelow, stateHidden, netActiveWindow,
         netSupportingWmCheck, netWmPid, motifHints;
+    Atom stateSkipTaskbar, stateSkipPager, netWmDesktop, netCurrentDesktop;
     Atom xdndAware, xdndEnter, xdndPosition, xdndStatus, xdndLeave, xdndDrop, xdndFinished,
         xdndSelection, xdndTypeList, xdndActionCopy, uriList, dropProperty;
     Atom message, instance, instanceClass, ownMark, grabMark;
@@ -69,6 +70,7 @@ struct Surf {
     bool wantVisible = false;     // what the program asked
     bool mapped = false;          // what the server says
     bool reportedHidden = false;  // told the sink that another program hid it
+    bool everyDesktop = false;    // on every workspace
     bool grab = false;
     bool acceptFiles = false;
     XIC xic = nullptr;
@@ -142,6 +144,7 @@ class X11Driver final : public Driver {
     void ShowSurface(SurfaceId s, bool show) override;
     void Restack(SurfaceId s, ZOrder z) override;
     void SetTitle(SurfaceId s, const std::string& title) override;
+    void SetEveryDesktop(SurfaceId s, bool every) override;
     void Present(SurfaceId s, const Surface& pixels, ScreenRect dirty) override;
     void Activate(SurfaceId s) override;
     void GrabInput(SurfaceId s, bool grab) override;
@@ -194,6 +197,9 @@ class X11Driver final : public Driver {
     Surf* Get(SurfaceId s);
     void SurfaceEvent(XEvent& ev, Surf& sf);
     void SetNetState(Surf& sf, Atom state, bool on);
+    void SetSizeHints(Surf& sf, ScreenRect r);
+    void SetDesktop(Surf& sf, unsigned long desktop);
+    std::optional<unsigned long> CurrentDesktop();
     void ReportConfigure(Surf& sf, XConfigureEvent& ce);
     void FreeShm(Surf& sf);
     void FlushFocus();

@@ -505,6 +505,10 @@ HWND GetWindow(HWND hwnd, UINT relation);
 HWND GetTopWindow(HWND hwnd);
 HWND GetDesktopWindow();
 HWND GetLastActivePopup(HWND owner);
+// This platform's, for desktops of several workspaces (Windows 3.x has none): keeps one
+// of our top-level windows on every workspace, or on the current one only. FALSE when
+// hwnd is no top-level window of ours.
+BOOL SetWindowOnEveryDesktop(HWND hwnd, BOOL every);
 // Our own top-level windows first, then other programs' (by class; a title, when given,
 // must match too). Returns 0 when none.
 HWND FindWindow(LPCSTR className, LPCSTR windowName);
