@@ -114,6 +114,36 @@ class ZelbrimX11 : public ::testing::Test {
         waitpid(pid, nullptr, 0);
     }
 
+    // Waits until `done` holds, looking again every 20 ms, for a generous time; whether it
+    // holds. What a test waits for here lies in other processes, which tell it no events.
+    static bool WaitUntil(const std::function<bool()>& done,
+                          std::chrono::milliseconds limit = 20s) {
+        auto end = std::chrono::steady_clock::now() + limit;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() >= end)
+                return done();
+            std::this_thread::sleep_for(20ms);
+        }
+        return true;
+    }
+
+    static std::string ActiveWindow() { return Trim(Shell("xdotool getactivewindow 2>/dev/null")); }
+
+    // A window of another program to come from and go back to, shown and active.
+    Window OpenEditor(Display* dpy) {
+        Window editor =
+            XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 100, 200, 300, 200, 0, 0, 0xFFFFFF);
+        XStoreName(dpy, editor, "editor");
+        XMapWindow(dpy, editor);
+        XFlush(dpy);
+        std::string id = std::to_string(editor);
+        EXPECT_TRUE(WaitUntil([&] {
+            Shell("xdotool windowactivate --sync " + id + " 2>/dev/null");
+            return ActiveWindow() == id;
+        }));
+        return editor;
+    }
+
     std::string PopupWindows() {
         return Trim(Shell("xdotool search --class ZelbrimFenwold 2>/dev/null"));
     }
@@ -585,4 +615,128 @@ TEST_F(ZelbrimX11, FilesDroppedOnThePopupAndTheDialogPutTheirPathsOnTheClipboard
     kill(pid, SIGTERM);
     EXPECT_EQ(WaitExit(pid, 5s), 0);
     EXPECT_EQ(DataFile(), StackFile({files[0] + "\r\n" + files[1], files[1] + "\r\n" + files[0]}));
+}
+
+namespace {
+
+// The popup's system menu is open: a menu window of ours is shown.
+bool MenuShown() {
+    return !Trim(Shell("xdotool search --onlyvisible --class '^#32768$' 2>/dev/null")).empty();
+}
+
+int PopupLeft(const std::string& popup) {
+    std::string g = Shell("xdotool getwindowgeometry " + popup + " 2>/dev/null");
+    size_t at = g.find("Position: ");
+    return at == std::string::npos ? -10000 : std::atoi(g.c_str() + at + 10);
+}
+
+} // namespace
+
+// Esc in the popup's system menu closes the menu and nothing else; Enter on "Move" starts
+// the move by keys.
+TEST_F(ZelbrimX11, SystemMenuEscKeepsTheFocusAndEnterOnMoveStartsAMove) {
+    Display* dpy = XOpenDisplay(nullptr);
+    ASSERT_NE(dpy, nullptr);
+    Window editor = OpenEditor(dpy);
+    pid_t pid = Start();
+    std::string popup = WaitForPopup();
+    ASSERT_FALSE(popup.empty());
+    Shell("xdotool mousemove --window " + popup + " 10 8 click 1 2>/dev/null");
+    ASSERT_TRUE(WaitUntil([&] { return ActiveWindow() == popup; }));
+
+    // Alt alone opens it: openbox keeps Alt+Space for a window menu of its own.
+    Shell("xdotool key alt 2>/dev/null");
+    ASSERT_TRUE(WaitUntil(MenuShown));
+    Shell("xdotool key Escape 2>/dev/null");
+    ASSERT_TRUE(WaitUntil([] { return !MenuShown(); }));
+    // The menu opened again comes after anything the Esc could still have done.
+    Shell("xdotool key alt 2>/dev/null");
+    ASSERT_TRUE(WaitUntil(MenuShown));
+    EXPECT_EQ(ActiveWindow(), popup);
+
+    int left = PopupLeft(popup);
+    Shell("xdotool key Down Down Return 2>/dev/null"); // "&Move"
+    ASSERT_TRUE(WaitUntil([] { return !MenuShown(); }));
+    Shell("xdotool key Right Return 2>/dev/null");
+    EXPECT_TRUE(WaitUntil([&] { return PopupLeft(popup) == left + 8; })) << PopupLeft(popup);
+    EXPECT_EQ(ActiveWindow(), popup);
+    kill(pid, SIGTERM);
+    EXPECT_EQ(WaitExit(pid, 20s), 0);
+    XDestroyWindow(dpy, editor);
+    XCloseDisplay(dpy);
+}
+
+// Started from another program's window, the popup has the focus, and Esc hands it back.
+TEST_F(ZelbrimX11, EscRightAfterTheStartGivesTheFocusToTheWindowActiveBefore) {
+    Display* dpy = XOpenDisplay(nullptr);
+    ASSERT_NE(dpy, nullptr);
+    Window editor = OpenEditor(dpy);
+    pid_t pid = Start();
+    std::string popup = WaitForPopup();
+    ASSERT_FALSE(popup.empty());
+    ASSERT_TRUE(WaitUntil([&] { return ActiveWindow() == popup; }));
+    Shell("xdotool key Escape 2>/dev/null");
+    EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == std::to_string(editor); }));
+    kill(pid, SIGTERM);
+    EXPECT_EQ(WaitExit(pid, 20s), 0);
+    XDestroyWindow(dpy, editor);
+    XCloseDisplay(dpy);
+}
+
+// The popup's size is fixed for the window manager, and the popup is neither in the
+// taskbar nor in the pager.
+TEST_F(ZelbrimX11, ThePopupHasAFixedSizeAndStaysOutOfTheTaskbarAndThePager) {
+    pid_t pid = Start();
+    std::string popup = WaitForPopup();
+    ASSERT_FALSE(popup.empty());
+    std::string state;
+    EXPECT_TRUE(WaitUntil([&] {
+        state = Shell("xprop -id " + popup + " _NET_WM_STATE");
+        return state.find("_NET_WM_STATE_SKIP_TASKBAR") != std::string::npos &&
+               state.find("_NET_WM_STATE_SKIP_PAGER") != std::string::npos;
+    })) << state;
+    std::string hints = Shell("xprop -id " + popup + " WM_NORMAL_HINTS");
+    auto sizeAfter = [&](const std::string& label) {
+        size_t at = hints.find(label);
+        if (at == std::string::npos)
+            return std::string("none");
+        size_t end = hints.find('\n', at);
+        return hints.substr(at + label.size(), end - at - label.size());
+    };
+    std::string geometry = Shell("xdotool getwindowgeometry " + popup);
+    size_t at = geometry.find("Geometry: ");
+    ASSERT_NE(at, std::string::npos) << geometry;
+    std::string size = Trim(geometry.substr(at + 10));
+    std::replace(size.begin(), size.end(), 'x', ' ');
+    std::string want = size.substr(0, size.find(' ')) + " by " + size.substr(size.find(' ') + 1);
+    EXPECT_EQ(sizeAfter("program specified minimum size: "), want) << hints;
+    EXPECT_EQ(sizeAfter("program specified maximum size: "), want) << hints;
+    // So the window manager offers neither.
+    std::string actions = Shell("xprop -id " + popup + " _NET_WM_ALLOWED_ACTIONS");
+    EXPECT_EQ(actions.find("_NET_WM_ACTION_MAXIMIZE"), std::string::npos) << actions;
+    EXPECT_EQ(actions.find("_NET_WM_ACTION_RESIZE"), std::string::npos) << actions;
+    kill(pid, SIGTERM);
+    EXPECT_EQ(WaitExit(pid, 20s), 0);
+}
+
+// With "Avoid virtual desktops" on (the default) the popup is on every workspace.
+TEST_F(ZelbrimX11, ThePopupIsOnEveryDesktop) {
+    pid_t pid = Start();
+    std::string popup = WaitForPopup();
+    ASSERT_FALSE(popup.empty());
+    EXPECT_TRUE(WaitUntil([&] {
+        return Shell("xprop -id " + popup + " _NET_WM_DESKTOP").find("4294967295") !=
+               std::string::npos;
+    }));
+    Shell("xdotool set_desktop 1");
+    bool switched = WaitUntil([] { return Trim(Shell("xdotool get_desktop")) == "1"; });
+    bool shown = WaitUntil([&] {
+        return Trim(Shell("xdotool search --onlyvisible --class ZelbrimFenwold 2>/dev/null")) ==
+               popup;
+    });
+    Shell("xdotool set_desktop 0");
+    EXPECT_TRUE(switched);
+    EXPECT_TRUE(shown);
+    kill(pid, SIGTERM);
+    EXPECT_EQ(WaitExit(pid, 20s), 0);
 }

@@ -134,6 +134,40 @@ TEST_F(DesktopTest, HiddenByAnotherProgramReadsHiddenAndComesBack) {
     EXPECT_NE(Sh("xwininfo -id " + Hex(w)).find("IsViewable"), std::string::npos);
 }
 
+// A workspace switch hides our window; shown again by the program, it comes to the
+// workspace in view (the window manager would ignore a plain map on another workspace).
+// A window on every workspace is never hidden by a switch.
+TEST_F(DesktopTest, ShownAgainAfterAWorkspaceSwitchItComesToTheWorkspaceInView) {
+    Show({200, 200, 300, 260});
+    ASSERT_TRUE(PumpUntil(
+        *d, [&] { return Sh("xdotool get_desktop_for_window " + std::to_string(w)) == "0\n"; }));
+    Sh("xdotool set_desktop 1");
+    ASSERT_TRUE(PumpUntil(*d, [&] { return !rec.visibility.empty(); }));
+    EXPECT_EQ(rec.visibility.back(), std::make_pair(s, false));
+    d->ShowSurface(s, true);
+    bool viewable = PumpUntil(
+        *d, [&] { return Sh("xwininfo -id " + Hex(w)).find("IsViewable") != std::string::npos; });
+    std::string desktop = Sh("xdotool get_desktop_for_window " + std::to_string(w));
+    Sh("xdotool set_desktop 0");
+    EXPECT_TRUE(viewable);
+    EXPECT_EQ(desktop, "1\n");
+
+    d->SetEveryDesktop(s, true);
+    ASSERT_TRUE(PumpUntil(*d, [&] {
+        return Sh("xprop -id " + Hex(w) + " _NET_WM_DESKTOP").find("4294967295") !=
+               std::string::npos;
+    }));
+    size_t hidden = rec.visibility.size();
+    Sh("xdotool set_desktop 1");
+    ASSERT_TRUE(PumpUntil(*d, [&] { return Sh("xdotool get_desktop") == "1\n"; }));
+    // The switch is done once the window manager answers after it.
+    Sh("xprop -root _NET_CURRENT_DESKTOP");
+    viewable = Sh("xwininfo -id " + Hex(w)).find("IsViewable") != std::string::npos;
+    Sh("xdotool set_desktop 0");
+    EXPECT_TRUE(viewable);
+    EXPECT_EQ(rec.visibility.size(), hidden);
+}
+
 TEST_F(DesktopTest, OwnedDialogAndMenuWithGrabs) {
     Show({100, 100, 300, 200});
     SurfaceParams dp;
