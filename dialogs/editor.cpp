@@ -53,14 +53,7 @@ void CloseEditor(HWND editor) {
 
 // Math off: the selection, or all the text, goes to the clipboard (and so onto the stack).
 void AddToClipboard(HWND editor) {
-    DWORD selection =
-        static_cast<DWORD>(SendDlgItemMessage(editor, IDC_EDITOR_TEXT, EM_GETSEL, 0, 0));
-    WORD start = LOWORD(selection), end = HIWORD(selection);
-    if (start == end) {
-        start = 0;
-        end = 0xFFFF;
-    }
-    if (SendDlgItemMessage(editor, IDC_EDITOR_TEXT, EM_SETSEL, 0, MAKELPARAM(start, end)))
+    if (SelectTextToCopy(editor))
         SendDlgItemMessage(editor, IDC_EDITOR_TEXT, WM_CUT, 0, 0);
     CloseEditor(editor);
 }
@@ -116,6 +109,18 @@ void CalculateText(HWND editor) {
 }
 
 } // namespace
+
+BOOL SelectTextToCopy(HWND editor) {
+    DWORD selection =
+        static_cast<DWORD>(SendDlgItemMessage(editor, IDC_EDITOR_TEXT, EM_GETSEL, 0, 0));
+    WORD start = LOWORD(selection), end = HIWORD(selection);
+    if (start == end) {
+        start = 0;
+        end = 0xFFFF;
+    }
+    return end > start &&
+           SendDlgItemMessage(editor, IDC_EDITOR_TEXT, EM_SETSEL, 0, MAKELPARAM(start, end));
+}
 
 BOOL EditorDialogMessage(HWND editor, UINT msg, WPARAM wParam, LPARAM) {
     switch (msg) {

@@ -65,16 +65,8 @@ long MatchIn(const char* text, uint16_t length) {
 void FindCommand(HWND editor) {
     ReleaseFindText();
     CheckDlgButton(editor, IDC_MATH, 0);
-    DWORD selection =
-        static_cast<DWORD>(SendDlgItemMessage(editor, IDC_EDITOR_TEXT, EM_GETSEL, 0, 0));
-    WORD start = LOWORD(selection), end = HIWORD(selection);
-    if (start == end) {
-        start = 0;
-        end = 0xFFFF;
-    }
     SetFocus(GetDlgItem(editor, IDC_EDITOR_TEXT));
-    if (end <= start ||
-        !SendDlgItemMessage(editor, IDC_EDITOR_TEXT, EM_SETSEL, 0, MAKELPARAM(start, end))) {
+    if (!SelectTextToCopy(editor)) {
         MessageBeep(0);
         return;
     }

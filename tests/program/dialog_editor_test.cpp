@@ -51,12 +51,18 @@ TEST_F(EditorSession, MathOffAddsTheSelectionOrAllTheTextAndCloses) {
             EXPECT_EQ(EditText(), "older");
             desk.Key(VK_END);
             desk.Type(" text");
+            desk.Key(VK_RETURN, kCtrl); // a new line, the editor stays
+            desk.Type("more");
+        })
+        .Then([&] {
+            ASSERT_NE(Editor(), 0);
+            EXPECT_EQ(EditText(), "older text\r\nmore");
             desk.Key('C', kAlt); // "Add to &Clipbrd", nothing selected: all of it
         })
         .Then([&] {
             EXPECT_EQ(Editor(), 0);
-            EXPECT_EQ(desk.Clipboard(), "older text");
-            EXPECT_EQ(StackTexts().front(), "older text");
+            EXPECT_EQ(desk.Clipboard(), "older text\r\nmore");
+            EXPECT_EQ(StackTexts().front(), "older text\r\nmore");
         });
     EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
 }

@@ -286,6 +286,20 @@ inline std::string TempFile(const std::string& content) {
     return name;
 }
 
+// Runs a shell command to its end (the driver does not run meanwhile); its standard output.
+inline std::string Shell(const std::string& command) {
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p)
+        return out;
+    char buf[512];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof(buf), p)) > 0)
+        out.append(buf, n);
+    pclose(p);
+    return out;
+}
+
 inline std::string Hex(Window w) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "0x%lx", static_cast<unsigned long>(w));
