@@ -4,6 +4,7 @@
 
 #include "app/popup.h"
 #include "gdi/screenshot.h"
+#include "kernel/memory_faults.h"
 #include "store/settings.h"
 
 #include <filesystem>
@@ -251,4 +252,28 @@ TEST_F(EditorSession, ScreenshotsWithMathOffAndOnAt96And192Dpi) {
     }
     // Dialog units follow the screen's resolution.
     EXPECT_NEAR(widths[1], 2 * widths[0], widths[0] / 10);
+}
+
+TEST_F(EditorSession, WithoutMemoryForTheWorkBufferTheTextStaysAsItWas) {
+    Desktop& desk = Start();
+    desk.Then([&] { desk.SetClipboard("1 + 1"); });
+    ThenOpenEditorOn(desk, 0);
+    desk.Then([&] {
+            desk.Key('M', kAlt);
+            SetFocus(EditBox());
+        })
+        .Then([&] {
+            win16::FailAllocations(1, 2); // the block and its retry after a compaction
+            desk.Key(VK_RETURN);
+        })
+        .Then([&] {
+            win16::ResetMemoryFaults();
+            auto shown = MessageBoxesShown();
+            ASSERT_FALSE(shown.empty());
+            EXPECT_EQ(shown.back().text, "Low Memory ???");
+            EXPECT_EQ(shown.back().owner, Editor());
+            EXPECT_EQ(EditText(), "1 + 1");
+            EXPECT_TRUE(desk.Beeps().empty());
+        });
+    EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
 }
