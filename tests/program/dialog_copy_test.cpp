@@ -262,3 +262,27 @@ TEST_F(DialogSession, SystemMenuCloseWithAutoCloseOffEndsTheDialog) {
         });
     EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
 }
+
+TEST_F(DialogSession, DoubleClickOnALineCopiesItAndStepsAside) {
+    Prepare({"first", "second", "third"});
+    Desktop& desk = Start();
+    ForeignId editor = 0;
+    desk.Then([&] {
+            editor = desk.OpenOther("Editor", "", RECT{0, 300, 200, 400});
+            ViewMode = 2;
+        })
+        .Then([&] { OpenByDoubleClick(); })
+        .Then([&] {
+            HWND list = Item(IDC_STACK_LIST);
+            int row = int(SendMessage(list, LB_GETITEMHEIGHT, 0, 0));
+            desk.DoubleClickClient(list, 10, 2 * row + row / 2); // the line of "third"
+        })
+        .Then([&] {
+            EXPECT_EQ(desk.Clipboard(), "third");
+            EXPECT_EQ(ListLines(), (Lines{"third  +5", "first  +5", "second  +6"}));
+            EXPECT_EQ(Selection(), 0);
+            EXPECT_EQ(desk.ActiveOther(), editor);
+            EXPECT_TRUE(IsWindow(StackDialog));
+        });
+    EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
+}

@@ -1,0 +1,143 @@
+// The stack dialog beside the user's other programs: the compact view collapsing and
+// expanding with the activation, the caption's value, the Windows 3.0 drop-down list and
+// a stack that cannot be locked when the dialog opens.
+#include "dialog_session.h"
+
+#include "kernel/memory_faults.h"
+#include "stack/stack_store.h"
+
+using win16::testing::Desktop;
+using win16::testing::DesktopOptions;
+using win16::testing::ForeignId;
+using win16::testing::Mods;
+
+namespace {
+int Width(HWND hwnd) {
+    RECT r{};
+    GetWindowRect(hwnd, &r);
+    return r.right - r.left;
+}
+} // namespace
+
+TEST_F(DialogSession, CompactViewCollapsesWhenTheProgramLosesActivationAndExpandsOnReturn) {
+    Prepare({"one", "two"});
+    Desktop& desk = Start();
+    ForeignId editor = 0;
+    desk.Then([&] {
+            editor = desk.OpenOther("Editor", "", RECT{0, 300, 200, 400});
+        })
+        .Then([&] { OpenByDoubleClick(); })
+        .Then([&] {
+            EXPECT_EQ(Width(StackDialog), Width(Item(408)));
+            desk.Key(VK_DOWN);
+        })
+        .Then([&] {
+            EXPECT_EQ(Caption(), "Zelbrim - 3 bytes");
+            desk.ActivateOther(editor); // the user clicks into the editor
+        })
+        .Then([&] {
+            EXPECT_EQ(Width(StackDialog), Width(Item(419)));
+            EXPECT_EQ(WindowRect(StackDialog).bottom, WindowRect(Item(419)).bottom);
+            EXPECT_EQ(Caption(), "Zelbrim - 6 bytes");
+            RECT r = WindowRect(StackDialog);
+            desk.Click(r.left + 40, r.top + 4); // and back on the dialog's caption
+        })
+        .Then([&] {
+            EXPECT_EQ(GetActiveWindow(), StackDialog);
+            EXPECT_EQ(Width(StackDialog), Width(Item(408)));
+            EXPECT_EQ(Selection(), 1); // the choice is kept
+        });
+    EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
+}
+
+TEST_F(DialogSession, TeenyCaptionShowsTheSelectedLengthUntilTheProgramLosesActivation) {
+    Prepare({"four", "eleven char"});
+    Desktop& desk = Start();
+    ForeignId editor = 0;
+    desk.Then([&] {
+            editor = desk.OpenOther("Editor", "", RECT{0, 300, 200, 400});
+            ViewMode = 1;
+        })
+        .Then([&] { OpenByDoubleClick(); })
+        .Then([&] {
+            EXPECT_EQ(Caption(), "ZelbrimBoard - 15 bytes");
+            desk.Key(VK_DOWN);
+        })
+        .Then([&] {
+            EXPECT_EQ(Caption(), "ZelbrimBoard - 11 bytes");
+            desk.ActivateOther(editor);
+        })
+        .Then([&] {
+            EXPECT_EQ(Caption(), "ZelbrimBoard - 15 bytes");
+            EXPECT_EQ(Width(StackDialog), Width(Item(419))); // the teeny view keeps its size
+        });
+    EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
+}
+
+// Windows 3.0 sends no close-up: a choice in the drop-down list waits for Copy, and Esc
+// first only forgets it.
+TEST_F(DialogSession, OnWindows30AChoiceInTheDropDownWaitsForCopy) {
+    Prepare({"one", "two", "three"});
+    DesktopOptions options;
+    options.windowsMinor = 0;
+    Desktop& desk = Start(options);
+    ForeignId editor = 0;
+    desk.Then([&] {
+            editor = desk.OpenOther("Editor", "", RECT{0, 300, 200, 400});
+        })
+        .Then([&] { OpenByDoubleClick(); })
+        .Then([&] { desk.Key(VK_F4); })
+        .Then([&] {
+            desk.Key(VK_DOWN);
+            desk.Key(VK_RETURN); // closes the list only
+        })
+        .Then([&] {
+            EXPECT_FALSE(DropDownOpen());
+            EXPECT_EQ(ComboPending, 1);
+            EXPECT_EQ(desk.Clipboard(), "");
+            desk.Key(VK_ESCAPE); // forgets the pending choice, nothing more
+        })
+        .Then([&] {
+            EXPECT_EQ(ComboPending, 0);
+            EXPECT_EQ(GetActiveWindow(), StackDialog);
+            EXPECT_EQ(desk.Clipboard(), "");
+            desk.Key(VK_DOWN);
+            desk.Key(VK_RETURN); // Copy
+        })
+        .Then([&] {
+            EXPECT_EQ(desk.Clipboard(), "three");
+            EXPECT_EQ(ComboPending, 0);
+            EXPECT_EQ(desk.ActiveOther(), editor);
+        });
+    EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
+}
+
+TEST_F(DialogSession, StackThatCannotBeLockedOpensAnEmptyUnplacedDialog) {
+    Prepare({"one"});
+    Desktop& desk = Start();
+    desk.Then([&] {
+            win16::FailLocksOf(StackTableHandle);
+            OpenByDoubleClick();
+        })
+        .Then([&] {
+            ASSERT_NE(StackDialog, 0);
+            EXPECT_EQ(ListLines(), Lines{});
+            EXPECT_EQ(Caption(), " ");
+            auto shown = win16::testing::MessageBoxesShown();
+            ASSERT_FALSE(shown.empty());
+            EXPECT_EQ(shown[0].text, "Low Memory ???");
+            size_t beeps = desk.Beeps().size();
+            desk.Key('D', Mods{.alt = true});
+            desk.Then([&, beeps] { EXPECT_GT(desk.Beeps().size(), beeps); });
+        })
+        .Then([&] {
+            win16::ResetMemoryFaults();
+            // Only the caption of the unplaced compact template shows: Alt+F4 closes it.
+            desk.Key(VK_F4, Mods{.alt = true});
+        })
+        .Then([&] {
+            EXPECT_EQ(StackDialog, 0);
+            EXPECT_EQ(StackTexts(), Lines{"one"});
+        });
+    EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
+}
