@@ -729,3 +729,38 @@ TEST_F(ZelbrimX11, ThePopupIsOnEveryDesktop) {
     kill(pid, SIGTERM);
     EXPECT_EQ(WaitExit(pid, 20s), 0);
 }
+
+TEST_F(ZelbrimX11, SaveConfigurationWritesTheNewLimitsIntoTheSettingsFile) {
+    fs::create_directories(home_ + "/data/zelvanes");
+    std::string ini = home_ + "/data/zelvanes/ZELVANES.INI";
+    std::ofstream(ini, std::ios::binary)
+        << "[Zelbrim]\r\nClipDir=\r\nSizes=4000,200,2\r\nClipStartup=500,-1,1310100001\r\n";
+    pid_t pid = Start();
+    std::string popup = WaitForPopup();
+    ASSERT_FALSE(popup.empty());
+    // The wide view's window is named by its caption; each view switch makes a new one.
+    auto dialog = [&] {
+        return Trim(Shell("xdotool search --name '^Zelvanes brimBoard' 2>/dev/null"));
+    };
+    auto activeIs = [&](const std::string& w) {
+        return !w.empty() && Trim(Shell("xdotool getactivewindow 2>/dev/null")) == w;
+    };
+    Shell("xdotool mousemove --window " + popup + " 10 8 click --repeat 2 --delay 80 1");
+    std::string wide;
+    ASSERT_TRUE(DesktopShows([&] { return activeIs(wide = dialog()); })) << "no wide dialog";
+    Shell("xdotool key alt+g");
+    std::string configuration;
+    ASSERT_TRUE(DesktopShows([&] {
+        configuration = dialog();
+        return configuration != wide && activeIs(configuration);
+    })) << "no configuration view";
+    Shell("xdotool key alt+z type 100");
+    Shell("xdotool key alt+x type 50");
+    Shell("xdotool key alt+n");
+    EXPECT_TRUE(DesktopShows([&] {
+        return ReadFile(ini).find("Sizes=128,50,2\r\n") != std::string::npos;
+    })) << ReadFile(ini);
+    kill(pid, SIGTERM);
+    EXPECT_EQ(WaitExit(pid, 5s), 0);
+    EXPECT_NE(ReadFile(ini).find("Sizes=128,50,2\r\n"), std::string::npos) << ReadFile(ini);
+}
