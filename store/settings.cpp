@@ -92,9 +92,11 @@ void ReadSettings() {
     ParseStartupStuff(value, Settings.colours);
 
     // A directory too long for the field is not cut into another name: the program's
-    // directory serves instead.
+    // directory serves instead. The field holds 59 characters once normalised, so a
+    // directory of 58 comes back with its backslash as it was written.
     ReadKey(SETTINGS_SECTION, "ClipDir", value, 127);
-    if (std::strlen(value) > 58)
+    size_t dirLength = std::strlen(value);
+    if (dirLength > 59 || (dirLength == 59 && value[58] != '\\'))
         value[0] = 0;
     std::strcpy(DataDir, value);
     if (DataDir[0])

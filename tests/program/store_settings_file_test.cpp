@@ -147,4 +147,38 @@ TEST_F(SettingsFile, DataDirectoryIsNormalised) {
     EXPECT_STREQ(DataDir, "");
 }
 
+// The longest directory the field takes, with and without its backslash: what the
+// program writes back, the next start reads the same.
+TEST_F(SettingsFile, LongestDirectoryIsWrittenAndReadBackTheSame) {
+    std::string dir58 = "H:\\" + std::string(55, 'd'); // 58 characters
+    ASSERT_EQ(dir58.size(), 58u);
+    for (const std::string& stored : {dir58, dir58 + "\\"}) {
+        PutIni("[Zelbrim]\r\nSizes=4000,200,2\r\nClipDir=" + stored + "\r\n");
+        ReadSettings();
+        EXPECT_EQ(std::string(DataDir), dir58 + "\\") << stored;
+        WriteSettings(TRUE);
+        EXPECT_EQ(Key("Zelbrim", "ClipDir"), dir58 + "\\");
+        DataDir[0] = 0;
+        ReadSettings();
+        EXPECT_EQ(std::string(DataDir), dir58 + "\\") << stored;
+    }
+    // 59 characters that still want their backslash do not fit the field.
+    PutIni("[Zelbrim]\r\nSizes=4000,200,2\r\nClipDir=" + dir58 + "d\r\n");
+    ReadSettings();
+    EXPECT_STREQ(DataDir, "");
+}
+
+// A lone CR ends its line as a line break ends every other value: the directory stops
+// there, and the program can write the key again.
+TEST_F(SettingsFile, LoneCarriageReturnEndsTheValue) {
+    std::filesystem::create_directories(home + "/clips");
+    PutIni("[Zelbrim]\r\nSizes=4000,200,2\r\nClipDir=H:\\CLIPS\rstray\r\n");
+    ReadSettings();
+    EXPECT_STREQ(DataDir, "H:\\CLIPS\\");
+    std::strcpy(DataDir, "H:\\OTHER\\");
+    WriteSettings(TRUE);
+    EXPECT_EQ(Key("Zelbrim", "ClipDir"), "H:\\OTHER\\");
+    EXPECT_NE(Ini().find("ClipDir=H:\\OTHER\\\r"), std::string::npos) << Ini();
+}
+
 } // namespace

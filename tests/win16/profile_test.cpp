@@ -124,7 +124,7 @@ TEST_F(Profile, WritesChangeOneKeyAndKeepEveryOtherByte) {
         {"NUL bytes and a long line elsewhere",
          "[A]\r\n" + std::string(100000, 'L') + "\r\nbin=\0\x01\xff\r\n[B]\r\nk=v\r\n"s, "B", "k",
          "w", "[A]\r\n" + std::string(100000, 'L') + "\r\nbin=\0\x01\xff\r\n[B]\r\nk=w\r\n"s},
-        {"a lone CR stays inside its line", "[A]\rx=1\n", "A", "x", "2", "[A]\rx=1\nx=2\n"},
+        {"a lone CR ends its line", "[A]\rx=1\n", "A", "x", "2", "[A]\rx=2\n"},
     };
     for (const Case& t : cases) {
         SCOPED_TRACE(t.what);

@@ -169,11 +169,13 @@ std::vector<Line> SplitLines(const std::string& data) {
     std::vector<Line> lines;
     size_t i = 0;
     while (i < data.size()) {
-        size_t nl = data.find('\n', i);
-        size_t next = nl == std::string::npos ? data.size() : nl + 1;
-        size_t end = nl == std::string::npos ? data.size() : nl;
-        if (end > i && nl != std::string::npos && data[end - 1] == '\r')
-            --end;
+        // CR LF, LF or a lone CR ends a line: no value ever holds a line break.
+        size_t end = data.find_first_of("\r\n", i);
+        size_t next = end == std::string::npos ? data.size() : end + 1;
+        if (end == std::string::npos)
+            end = data.size();
+        else if (data[end] == '\r' && next < data.size() && data[next] == '\n')
+            ++next;
         lines.push_back({i, end, next, std::string_view(data).substr(i, end - i)});
         i = next;
     }
