@@ -445,12 +445,14 @@ TEST_F(ZelbrimX11, StackDialogCopiesAnOlderTextBackAndStepsAside) {
     EXPECT_EQ(named("^Zelbrim - 20 bytes$"), dialog);
     shot("collapsed");
 
-    // Back in the dialog (a click on it expands it), Esc steps aside again.
+    // Back in the dialog (a click on it expands it): Esc on the open drop-down list only
+    // closes it, copying nothing; the next Esc steps aside.
     Shell("xdotool mousemove --window " + dialog + " 40 4 click 1");
     ASSERT_TRUE(DesktopShows([&] { return active() == dialog; })) << "active " << active();
     EXPECT_TRUE(DesktopShows([&] { return WindowWidth(dialog) == expanded; }));
-    Shell("xdotool key Escape");
+    Shell("xdotool key --delay 80 F4 Down Escape Escape");
     EXPECT_TRUE(DesktopShows([&] { return active() == editor; })) << "active " << active();
+    EXPECT_EQ(Trim(Shell("xclip -selection clipboard -o")), "older text");
     EXPECT_FALSE(named("^Zelbrim - 20 bytes$").empty());
 
     // Alt+W gives the wide view, Alt+G the configuration below it.
