@@ -147,20 +147,33 @@ TEST_F(PanelSession, WithoutTheDataFileTheSavedListIsEmptyAndItsButtonsAreOff) {
     EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
 }
 
-TEST_F(PanelSession, TheStatusSumsTheSavedItemsAndCountsTheFreeSlots) {
+TEST_F(PanelSession, TheStatusSumsTheSavedItemsAndCountsThem) {
     Ini(3, "4000,200,6");
     WriteHomeFile("Zelbrim.dat", DataFileBytes({Repeat('a', 10), Repeat('b', 20), Repeat('c', 30),
                                                 Repeat('d', 40), Repeat('e', 100)},
                                                {}));
     Desktop& desk = Start();
-    desk.Then([&] { OpenDialog(); }).Then([&] {
-        ASSERT_NE(StackDialog, 0);
-        EXPECT_EQ(Text(IDC_SAVED_STATUS), "200/5");
-        EXPECT_EQ(
-            Lines(IDC_SAVED_LIST),
-            (V{Repeat('a', 10) + "  +10", Repeat('b', 20) + "  +20", Repeat('c', 25) + "...  +30",
-               Repeat('d', 25) + "...  +40", Repeat('e', 25) + "...  +100"}));
-    });
+    size_t beeps = 0;
+    HWND dialog = 0;
+    desk.Then([&] { OpenDialog(); })
+        .Then([&] {
+            ASSERT_NE(StackDialog, 0);
+            EXPECT_EQ(Text(IDC_SAVED_STATUS), "200/5");
+            EXPECT_EQ(Lines(IDC_SAVED_LIST),
+                      (V{Repeat('a', 10) + "  +10", Repeat('b', 20) + "  +20",
+                         Repeat('c', 25) + "...  +30", Repeat('d', 25) + "...  +40",
+                         Repeat('e', 25) + "...  +100"}));
+            // An empty stack has no line to save: "Save to >" only beeps.
+            EXPECT_EQ(Lines(IDC_STACK_LIST), V{});
+            beeps = desk.Beeps().size();
+            dialog = StackDialog;
+            Click(IDC_SAVE_TO_LIST);
+        })
+        .Then([&] {
+            EXPECT_EQ(desk.Beeps().size(), beeps + 1);
+            EXPECT_EQ(StackDialog, dialog);
+            EXPECT_EQ(Lines(IDC_SAVED_LIST).size(), 5u);
+        });
     EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
 }
 
