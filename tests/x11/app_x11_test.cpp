@@ -367,27 +367,21 @@ TEST_F(ZelbrimX11, EscOnThePopupHandsTheFocusBackToTheProgramUsedBefore) {
 }
 
 namespace {
-// Polls the desktop until the condition holds or the limit passes; whether it held.
-bool DesktopShows(const std::function<bool()>& done, std::chrono::milliseconds limit = 15s) {
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(25ms);
-    }
-    return true;
-}
+// A window's rectangle on the screen, from xdotool.
+struct ScreenBox {
+    int x = 0, y = 0, width = 0, height = 0;
+};
 
-int WindowWidth(const std::string& window) {
-    std::string g = Shell("xdotool getwindowgeometry " + window + " 2>/dev/null");
-    size_t at = g.find("Geometry: ");
-    return at == std::string::npos ? -1 : std::atoi(g.c_str() + at + 10);
-}
-int WindowHeight(const std::string& window) {
-    std::string g = Shell("xdotool getwindowgeometry " + window + " 2>/dev/null");
-    size_t at = g.find("Geometry: ");
-    size_t x = at == std::string::npos ? at : g.find('x', at);
-    return x == std::string::npos ? -1 : std::atoi(g.c_str() + x + 1);
+ScreenBox WindowBox(const std::string& window) {
+    ScreenBox b;
+    std::string g = Shell("xdotool getwindowgeometry " + window);
+    size_t at = g.find("Position: ");
+    if (at != std::string::npos)
+        std::sscanf(g.c_str() + at, "Position: %d,%d", &b.x, &b.y);
+    at = g.find("Geometry: ");
+    if (at != std::string::npos)
+        std::sscanf(g.c_str() + at, "Geometry: %dx%d", &b.width, &b.height);
+    return b;
 }
 } // namespace
 
@@ -397,12 +391,6 @@ int WindowHeight(const std::string& window) {
 TEST_F(ZelbrimX11, StackDialogCopiesAnOlderTextBackAndStepsAside) {
     Display* dpy = XOpenDisplay(nullptr);
     ASSERT_NE(dpy, nullptr);
-    Window editorWindow =
-        XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 60, 300, 300, 200, 0, 0, 0xFFFFFF);
-    XStoreName(dpy, editorWindow, "editor");
-    XMapWindow(dpy, editorWindow);
-    XFlush(dpy);
-    std::string editor = std::to_string(editorWindow);
     pid_t pid = Start();
     std::string popup = WaitForPopup();
     ASSERT_FALSE(popup.empty());
@@ -411,75 +399,88 @@ TEST_F(ZelbrimX11, StackDialogCopiesAnOlderTextBackAndStepsAside) {
     auto shot = [&](const std::string& name) {
         Shell("import -window root " + shots + "/dialog_x11_" + name + ".png 2>/dev/null");
     };
-    auto active = [] { return Trim(Shell("xdotool getactivewindow 2>/dev/null")); };
     auto named = [](const std::string& pattern) {
         return Trim(Shell("xdotool search --name '" + pattern + "' 2>/dev/null"));
     };
+    auto clipboard = [] { return Trim(Shell("xclip -selection clipboard -o")); };
 
     Copy("older text");
-    ASSERT_TRUE(
-        DesktopShows([&] { return Trim(Shell("xclip -selection clipboard -o")) == "older text"; }));
+    ASSERT_TRUE(WaitUntil([&] { return clipboard() == "older text"; }));
     Copy("the newest");
-    Shell("xdotool windowactivate --sync " + editor + " 2>/dev/null");
-    ASSERT_TRUE(DesktopShows([&] { return active() == editor; }));
+    std::string editor = std::to_string(OpenEditor(dpy));
 
-    // A double-click on the popup opens the compact dialog, named by its caption: both
-    // texts and their total.
+    // A double-click on the popup opens the compact dialog at the popup's corner, named by
+    // its caption: both texts and their total.
+    ScreenBox at = WindowBox(popup);
     Shell("xdotool mousemove --window " + popup + " 10 8 click --repeat 2 --delay 80 1");
     std::string dialog;
-    ASSERT_TRUE(DesktopShows([&] {
+    ASSERT_TRUE(WaitUntil([&] {
         dialog = named("^Zelbrim - 20 bytes$");
-        return !dialog.empty() && active() == dialog;
+        return !dialog.empty() && ActiveWindow() == dialog;
     })) << "no compact dialog, active "
-        << active();
-    int expanded = WindowWidth(dialog);
+        << ActiveWindow();
+    // The window manager keeps a window's top edge on the screen (the popup's may stand a
+    // pixel above it).
+    int top = std::max(at.y, 0);
+    ScreenBox compact = WindowBox(dialog);
+    EXPECT_EQ(compact.x, at.x);
+    EXPECT_EQ(compact.y, top);
     shot("compact");
 
     // Down and Enter copy the older text back; the focus goes back to the editor and
     // the dialog stays, collapsed.
     Shell("xdotool key --delay 60 Down Return");
-    EXPECT_TRUE(
-        DesktopShows([&] { return Trim(Shell("xclip -selection clipboard -o")) == "older text"; }));
-    EXPECT_TRUE(DesktopShows([&] { return active() == editor; })) << "active " << active();
-    EXPECT_TRUE(DesktopShows([&] { return WindowWidth(dialog) < expanded; }));
+    EXPECT_TRUE(WaitUntil([&] { return clipboard() == "older text"; }));
+    EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == editor; })) << ActiveWindow();
+    EXPECT_TRUE(WaitUntil([&] { return WindowBox(dialog).width < compact.width; }));
     EXPECT_EQ(named("^Zelbrim - 20 bytes$"), dialog);
     shot("collapsed");
 
-    // Back in the dialog (a click on it expands it): Esc on the open drop-down list only
-    // closes it, copying nothing; the next Esc steps aside.
+    // A click on it expands it, a click into the editor collapses it again.
     Shell("xdotool mousemove --window " + dialog + " 40 4 click 1");
-    ASSERT_TRUE(DesktopShows([&] { return active() == dialog; })) << "active " << active();
-    EXPECT_TRUE(DesktopShows([&] { return WindowWidth(dialog) == expanded; }));
+    ASSERT_TRUE(WaitUntil([&] { return ActiveWindow() == dialog; })) << ActiveWindow();
+    EXPECT_TRUE(WaitUntil([&] { return WindowBox(dialog).width == compact.width; }));
+    Shell("xdotool mousemove --window " + editor + " 50 50 click 1");
+    EXPECT_TRUE(WaitUntil([&] { return WindowBox(dialog).width < compact.width; }));
+
+    // Esc on the open drop-down list only closes it, copying nothing; the next Esc steps
+    // aside.
+    Shell("xdotool mousemove --window " + dialog + " 40 4 click 1");
+    ASSERT_TRUE(WaitUntil([&] { return ActiveWindow() == dialog; })) << ActiveWindow();
     Shell("xdotool key --delay 80 F4 Down Escape Escape");
-    EXPECT_TRUE(DesktopShows([&] { return active() == editor; })) << "active " << active();
-    EXPECT_EQ(Trim(Shell("xclip -selection clipboard -o")), "older text");
+    EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == editor; })) << ActiveWindow();
+    EXPECT_EQ(clipboard(), "older text");
     EXPECT_FALSE(named("^Zelbrim - 20 bytes$").empty());
 
-    // Alt+W gives the wide view, Alt+G the configuration below it.
+    // Alt+W gives the wide view, at the popup shifted only to fit on the screen; Alt+G
+    // the configuration below it.
     Shell("xdotool mousemove --window " + dialog + " 40 4 click 1");
-    ASSERT_TRUE(DesktopShows([&] { return active() == dialog; }));
+    ASSERT_TRUE(WaitUntil([&] { return ActiveWindow() == dialog; }));
     Shell("xdotool key alt+w");
     std::string wide;
-    ASSERT_TRUE(DesktopShows([&] {
+    ASSERT_TRUE(WaitUntil([&] {
         wide = named("^Zelvanes brimBoard - 20 bytes$");
-        return !wide.empty() && active() == wide;
+        return !wide.empty() && ActiveWindow() == wide;
     })) << "no wide dialog, active "
-        << active();
-    int wideHeight = WindowHeight(wide);
+        << ActiveWindow();
+    ScreenBox wideBox = WindowBox(wide);
+    int screenWidth = DisplayWidth(dpy, DefaultScreen(dpy));
+    EXPECT_EQ(wideBox.x, std::min(screenWidth - wideBox.width, at.x));
+    EXPECT_EQ(wideBox.y, top);
     shot("wide");
     Shell("xdotool key alt+g");
     std::string configuration;
-    ASSERT_TRUE(DesktopShows([&] {
+    ASSERT_TRUE(WaitUntil([&] {
         configuration = named("^Zelvanes brimBoard - 20 bytes$");
-        return !configuration.empty() && active() == configuration &&
-               WindowHeight(configuration) > 2 * wideHeight;
+        return !configuration.empty() && ActiveWindow() == configuration &&
+               WindowBox(configuration).height > 2 * wideBox.height;
     })) << "no configuration view, active "
-        << active();
+        << ActiveWindow();
+    EXPECT_EQ(WindowBox(configuration).x, wideBox.x);
     shot("configuration");
 
     kill(pid, SIGTERM);
     EXPECT_EQ(WaitExit(pid, 5s), 0);
-    XDestroyWindow(dpy, editorWindow);
     XCloseDisplay(dpy);
 }
 
@@ -514,23 +515,6 @@ TEST_F(ZelbrimX11, HangUpAndInterruptSaveLikeTerminate) {
 }
 
 namespace {
-
-// A window's rectangle on the screen, from xdotool.
-struct ScreenBox {
-    int x = 0, y = 0, width = 0, height = 0;
-};
-
-ScreenBox WindowBox(const std::string& window) {
-    ScreenBox b;
-    std::string g = Shell("xdotool getwindowgeometry " + window);
-    size_t at = g.find("Position: ");
-    if (at != std::string::npos)
-        std::sscanf(g.c_str() + at, "Position: %d,%d", &b.x, &b.y);
-    at = g.find("Geometry: ");
-    if (at != std::string::npos)
-        std::sscanf(g.c_str() + at, "Geometry: %dx%d", &b.width, &b.height);
-    return b;
-}
 
 // Drags the files' URIs from a source of our own onto the middle of the window, as a file
 // manager does; the source's exit status (0 when the drop was taken).
@@ -749,17 +733,17 @@ TEST_F(ZelbrimX11, SaveConfigurationWritesTheNewLimitsIntoTheSettingsFile) {
     };
     Shell("xdotool mousemove --window " + popup + " 10 8 click --repeat 2 --delay 80 1");
     std::string wide;
-    ASSERT_TRUE(DesktopShows([&] { return activeIs(wide = dialog()); })) << "no wide dialog";
+    ASSERT_TRUE(WaitUntil([&] { return activeIs(wide = dialog()); })) << "no wide dialog";
     Shell("xdotool key alt+g");
     std::string configuration;
-    ASSERT_TRUE(DesktopShows([&] {
+    ASSERT_TRUE(WaitUntil([&] {
         configuration = dialog();
         return configuration != wide && activeIs(configuration);
     })) << "no configuration view";
     Shell("xdotool key alt+z type 100");
     Shell("xdotool key alt+x type 50");
     Shell("xdotool key alt+n");
-    EXPECT_TRUE(DesktopShows([&] {
+    EXPECT_TRUE(WaitUntil([&] {
         return ReadFile(ini).find("Sizes=128,50,2\r\n") != std::string::npos;
     })) << ReadFile(ini);
     kill(pid, SIGTERM);
