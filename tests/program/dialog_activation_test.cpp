@@ -141,3 +141,56 @@ TEST_F(DialogSession, StackThatCannotBeLockedOpensAnEmptyUnplacedDialog) {
         });
     EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
 }
+
+namespace {
+int NoticesOf(Desktop& desk, ForeignId companion, WPARAM id, DWORD lParam) {
+    int n = 0;
+    for (const auto& p : desk.PostedTo(companion))
+        n += p.msg == WM_COMMAND && p.wParam == id && p.lParam == lParam;
+    return n;
+}
+} // namespace
+
+// With the companion task manager running, the copy's focus return is left to it, and on
+// Windows 3.0 the dialog tells it the keep-on-top option each time the program comes back.
+class CompanionByVersion : public DialogSession, public testing::WithParamInterface<BYTE> {};
+
+TEST_P(CompanionByVersion, TakesTheFocusReturnAndOnWindows30TheKeepOnTopNotice) {
+    const BYTE minor = GetParam();
+    Prepare({"one", "two"});
+    DesktopOptions options;
+    options.windowsMinor = minor;
+    Desktop& desk = Start(options);
+    ForeignId companion = 0, editor = 0;
+    int before = 0;
+    desk.Then([&] {
+            companion = desk.OpenOther(COMPANION_CLASS, "", RECT{0, 400, 50, 450}, false);
+            editor = desk.OpenOther("Editor", "", RECT{0, 300, 200, 400});
+        })
+        .Then([&] { OpenByDoubleClick(); })
+        .Then([&] {
+            desk.Key(VK_DOWN);
+            desk.Key(VK_RETURN);
+        })
+        .Then([&] {
+            EXPECT_EQ(desk.Clipboard(), "two");
+            EXPECT_EQ(NoticesOf(desk, companion, COMPANION_RETURN_FOCUS, COMPANION_MARKER), 1);
+            desk.ActivateOther(editor);
+        })
+        .Then([&] {
+            before = NoticesOf(desk, companion, COMPANION_KEEP_ON_TOP, 1);
+            RECT r = WindowRect(StackDialog);
+            desk.Click(r.left + 40, r.top + 4);
+        })
+        .Then([&] {
+            EXPECT_EQ(GetActiveWindow(), StackDialog);
+            EXPECT_EQ(NoticesOf(desk, companion, COMPANION_KEEP_ON_TOP, 1) - before,
+                      minor == 0 ? 1 : 0);
+        });
+    EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialog, CompanionByVersion, testing::Values(BYTE(0), BYTE(10)),
+                         [](const testing::TestParamInfo<BYTE>& info) {
+                             return "Windows3" + std::to_string(info.param);
+                         });
