@@ -1,10 +1,11 @@
-// The program's start-up code: opens the display, calls the program's entry as Windows'
-// start-up code would, and returns its exit code.
+// The program's start-up code: reads its own options, opens the display, calls the
+// program's entry as Windows' start-up code would, and returns its exit code.
 #include <windows.h>
 
 #include "display/driver.h"
 #include "display/x11/x11.h"
 #include "kernel/modules.h"
+#include "startup_options.h"
 
 #include <cstdio>
 #include <memory>
@@ -18,12 +19,11 @@ constexpr HINSTANCE kPreviousInstance = win16::kProgramInstance + 0x10;
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string commandLine;
-    for (int i = 1; i < argc; ++i) {
-        if (i > 1)
-            commandLine += ' ';
-        commandLine += argv[i];
-    }
+    win16::startup::Outcome options = win16::startup::ReadCommandLine(argc, argv);
+    if (!options.run)
+        return options.exitCode;
+    // Every argument is the start-up's own, so the entry's command line is empty.
+    char commandLine[] = "";
     std::string error;
     std::unique_ptr<win16::display::Driver> driver = win16::display::x11::Open(&error);
     if (!driver) {
@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
     }
     win16::display::Install(driver.get());
     HINSTANCE previous = driver->AnotherInstance() ? kPreviousInstance : 0;
-    int code = WinMain(win16::kProgramInstance, previous, commandLine.data(), SW_SHOWNORMAL);
+    int code = WinMain(win16::kProgramInstance, previous, commandLine, SW_SHOWNORMAL);
     win16::display::Install(nullptr);
     return code;
 }

@@ -8,7 +8,9 @@
 
 namespace win16 {
 
-bool SavePng(const Surface& surface, const std::string& path) {
+namespace {
+
+bool WritePng(const Surface& surface, const std::string& path, bool alpha) {
     if (surface.width <= 0 || surface.height <= 0)
         return false;
     FILE* f = std::fopen(path.c_str(), "wb");
@@ -21,7 +23,8 @@ bool SavePng(const Surface& surface, const std::string& path) {
         std::fclose(f);
         return false;
     }
-    std::vector<png_byte> row(static_cast<size_t>(surface.width) * 3);
+    const size_t channels = alpha ? 4 : 3;
+    std::vector<png_byte> row(static_cast<size_t>(surface.width) * channels);
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
         std::fclose(f);
@@ -30,15 +33,19 @@ bool SavePng(const Surface& surface, const std::string& path) {
     }
     png_init_io(png, f);
     png_set_IHDR(png, info, static_cast<png_uint_32>(surface.width),
-                 static_cast<png_uint_32>(surface.height), 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                 static_cast<png_uint_32>(surface.height), 8,
+                 alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int y = 0; y < surface.height; ++y) {
         const uint32_t* src = surface.Row(y);
         for (int x = 0; x < surface.width; ++x) {
-            row[static_cast<size_t>(x) * 3] = static_cast<png_byte>(src[x] >> 16);
-            row[static_cast<size_t>(x) * 3 + 1] = static_cast<png_byte>(src[x] >> 8);
-            row[static_cast<size_t>(x) * 3 + 2] = static_cast<png_byte>(src[x]);
+            png_byte* out = &row[static_cast<size_t>(x) * channels];
+            out[0] = static_cast<png_byte>(src[x] >> 16);
+            out[1] = static_cast<png_byte>(src[x] >> 8);
+            out[2] = static_cast<png_byte>(src[x]);
+            if (alpha)
+                out[3] = static_cast<png_byte>(src[x] >> 24);
         }
         png_write_row(png, row.data());
     }
@@ -47,6 +54,16 @@ bool SavePng(const Surface& surface, const std::string& path) {
     bool ok = std::fflush(f) == 0;
     ok = std::fclose(f) == 0 && ok;
     return ok;
+}
+
+} // namespace
+
+bool SavePng(const Surface& surface, const std::string& path) {
+    return WritePng(surface, path, false);
+}
+
+bool SavePngWithAlpha(const Surface& surface, const std::string& path) {
+    return WritePng(surface, path, true);
 }
 
 } // namespace win16

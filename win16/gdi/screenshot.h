@@ -11,6 +11,8 @@ namespace win16 {
 
 // Writes the surface as an 8-bit RGB PNG; false when the file cannot be written.
 bool SavePng(const Surface& surface, const std::string& path);
+// The same as an 8-bit RGBA PNG, the surface's alpha kept (icons).
+bool SavePngWithAlpha(const Surface& surface, const std::string& path);
 
 // The pixels of a top-level window (its surface; for a child, the part of its top-level
 // surface it covers), frame included.
