@@ -5,10 +5,6 @@
 #include <cstdio>
 #include <string_view>
 
-#ifndef ZELBRIM_VERSION
-#define ZELBRIM_VERSION "unknown"
-#endif
-
 namespace win16::startup {
 
 namespace {
