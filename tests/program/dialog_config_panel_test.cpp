@@ -1,31 +1,24 @@
 // The stack dialog's configuration panel and saved list, driven as the user does: the
 // popup opens the dialog, clicks and keys act on it, and the popup carries out what the
 // panel asks for.
-#include "app_session.h"
-#include "testing/desktop_dialogs.h"
+#include "dialog_session.h"
 
-#include "app/geometry.h"
-#include "app/popup.h"
 #include "dialogs/config_panel.h"
-#include "dialogs/dialog_state.h"
-#include "dialogs/stack_dialog.h"
 #include "gdi/screenshot.h"
 #include "kernel/memory_faults.h"
 #include "stack/stack_store.h"
-#include "store/settings.h"
 #include "user/window_internal.h"
 
 #include <functional>
 
 using win16::testing::Desktop;
 using win16::testing::Mods;
-using V = std::vector<std::string>;
 
 namespace {
 
 constexpr Mods ALT{false, false, true};
 
-class PanelSession : public AppSession {
+class PanelSession : public DialogSession {
   protected:
     // The settings file as the user left it: the view digit and the options given.
     void Ini(int view, const std::string& sizes = "4000,200,2", bool useDataFile = true) {
@@ -37,8 +30,8 @@ class PanelSession : public AppSession {
     bool IniHas(const std::string& line) const {
         return IniText().find(line + "\r\n") != std::string::npos;
     }
-    V DataRecords() const {
-        V out;
+    Lines DataRecords() const {
+        Lines out;
         std::string b = ReadHomeFile("Zelbrim.dat");
         for (size_t at = 6; at + 8 <= b.size();) {
             size_t n = uint8_t(b[at + 4]) | uint8_t(b[at + 5]) << 8;
@@ -48,11 +41,10 @@ class PanelSession : public AppSession {
         return out;
     }
 
-    HWND Item(int id) const { return GetDlgItem(StackDialog, id); }
-    bool Enabled(int id) const { return IsWindowEnabled(Item(id)); }
-    std::string Text(int id) const { return win16::testing::TextOf(Item(id)); }
-    V Lines(int id) const {
-        V lines;
+    static bool Enabled(int id) { return IsWindowEnabled(Item(id)); }
+    static std::string Text(int id) { return win16::testing::TextOf(Item(id)); }
+    static Lines LinesOf(int id) {
+        Lines lines;
         LRESULT n = SendMessage(Item(id), LB_GETCOUNT, 0, 0);
         for (LRESULT i = 0; i < n; ++i) {
             char line[140] = {};
@@ -62,8 +54,6 @@ class PanelSession : public AppSession {
         return lines;
     }
 
-    void OpenDialog() { desk_->DoubleClickClient(Popup, 4, 4); }
-    void Click(int id) { desk_->ClickClient(Item(id), 4, 4); }
     void ClickLine(int id, int line) {
         RECT r{};
         SendMessage(Item(id), LB_GETITEMRECT, WPARAM(line), reinterpret_cast<LPARAM>(&r));
@@ -99,7 +89,7 @@ TEST_F(PanelSession, ThePanelFollowsTheViewAndTheDataFileOption) {
         bool savedList, fields;
     };
     std::vector<View> views = {
-        {[&] { OpenDialog(); }, 1, false, false},
+        {[&] { OpenByDoubleClick(); }, 1, false, false},
         {[&] { Menu('F', 'T'); }, 2, false, false}, // "&Teeny dialog box" from teeny: small
         {[&] { desk.Key('W', ALT); }, 3, true, false},
         {[&] { desk.Key('G', ALT); }, 13, true, true},
@@ -108,7 +98,7 @@ TEST_F(PanelSession, ThePanelFollowsTheViewAndTheDataFileOption) {
         desk.Then(v.reach).Then([&, v] {
             ASSERT_NE(StackDialog, 0);
             ASSERT_EQ(ViewMode, v.view);
-            EXPECT_EQ(Lines(IDC_SAVED_LIST), V{"kept  +4"});
+            EXPECT_EQ(LinesOf(IDC_SAVED_LIST), Lines{"kept  +4"});
             EXPECT_EQ(Enabled(IDC_SAVED_LIST), v.savedList) << int(v.view);
             for (int id : {IDC_MAX_BYTES, IDC_MAX_ITEMS, IDC_DATA_DIR})
                 EXPECT_EQ(Enabled(id), v.fields) << int(v.view) << " " << id;
@@ -134,9 +124,9 @@ TEST_F(PanelSession, WithoutTheDataFileTheSavedListIsEmptyAndItsButtonsAreOff) {
     Ini(3, "4000,200,3", false);
     WriteHomeFile("Zelbrim.dat", DataFileBytes({"kept", "also kept"}, {}));
     Desktop& desk = Start();
-    desk.Then([&] { OpenDialog(); }).Then([&] {
+    desk.Then([&] { OpenByDoubleClick(); }).Then([&] {
         ASSERT_NE(StackDialog, 0);
-        EXPECT_EQ(Lines(IDC_SAVED_LIST), V{});
+        EXPECT_EQ(LinesOf(IDC_SAVED_LIST), Lines{});
         EXPECT_EQ(Text(IDC_SAVED_STATUS), "0/2");
         for (int id : {IDC_SAVE_TO_LIST, IDC_SAVED_LIST, IDC_SAVED_COPY, IDC_SAVED_DELETE,
                        IDC_SAVED_COPY_ALL})
@@ -155,24 +145,24 @@ TEST_F(PanelSession, TheStatusSumsTheSavedItemsAndCountsThem) {
     Desktop& desk = Start();
     size_t beeps = 0;
     HWND dialog = 0;
-    desk.Then([&] { OpenDialog(); })
+    desk.Then([&] { OpenByDoubleClick(); })
         .Then([&] {
             ASSERT_NE(StackDialog, 0);
             EXPECT_EQ(Text(IDC_SAVED_STATUS), "200/5");
-            EXPECT_EQ(Lines(IDC_SAVED_LIST),
-                      (V{Repeat('a', 10) + "  +10", Repeat('b', 20) + "  +20",
-                         Repeat('c', 25) + "...  +30", Repeat('d', 25) + "...  +40",
-                         Repeat('e', 25) + "...  +100"}));
+            EXPECT_EQ(LinesOf(IDC_SAVED_LIST),
+                      (Lines{Repeat('a', 10) + "  +10", Repeat('b', 20) + "  +20",
+                             Repeat('c', 25) + "...  +30", Repeat('d', 25) + "...  +40",
+                             Repeat('e', 25) + "...  +100"}));
             // An empty stack has no line to save: "Save to >" only beeps.
-            EXPECT_EQ(Lines(IDC_STACK_LIST), V{});
+            EXPECT_EQ(LinesOf(IDC_STACK_LIST), Lines{});
             beeps = desk.Beeps().size();
             dialog = StackDialog;
-            Click(IDC_SAVE_TO_LIST);
+            ClickControl(IDC_SAVE_TO_LIST);
         })
         .Then([&] {
             EXPECT_EQ(desk.Beeps().size(), beeps + 1);
             EXPECT_EQ(StackDialog, dialog);
-            EXPECT_EQ(Lines(IDC_SAVED_LIST).size(), 5u);
+            EXPECT_EQ(LinesOf(IDC_SAVED_LIST).size(), 5u);
         });
     EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
 }
@@ -194,7 +184,7 @@ TEST_F(PanelSession, SaveConfigurationClampsTheLimitsAndKeepsAFieldWithoutANumbe
     };
     for (const char* t : {"one", "two", "three", "four", "five"})
         desk.Then([&desk, t] { desk.SetClipboard(t); });
-    desk.Then([&] { OpenDialog(); });
+    desk.Then([&] { OpenByDoubleClick(); });
     for (const Case& c : cases) {
         desk.Then([&] { desk.Key('G', ALT); })
             .Then([&, c] {
@@ -227,14 +217,14 @@ TEST_F(PanelSession, SaveConfigurationTakesTheOptionsAndTheDirectory) {
     std::filesystem::create_directories(home_ + "/clips");
     Desktop& desk = Start();
     desk.Then([&] { desk.SetClipboard("moves along"); })
-        .Then([&] { OpenDialog(); })
+        .Then([&] { OpenByDoubleClick(); })
         .Then([&] { desk.Key('G', ALT); })
         .Then([&] {
             ASSERT_EQ(ViewMode, 13);
             for (int id : {IDC_AUTO_CLOSE, IDC_OPEN_AT_STARTUP, IDC_COPY_SAVED_AT_STARTUP,
                            IDC_AVOID_DESKTOPS, IDC_AUTO_FOCUS})
-                Click(id);
-            Click(IDC_DATA_DIR);
+                ClickControl(id);
+            ClickControl(IDC_DATA_DIR);
             desk.Key(VK_HOME);
             desk.Key(VK_END, Mods{true, false, false});
             desk.Type("h:\\clips");
@@ -254,13 +244,13 @@ TEST_F(PanelSession, SaveConfigurationTakesTheOptionsAndTheDirectory) {
             EXPECT_TRUE(IniHas("ClipDir=H:\\CLIPS\\")) << IniText();
             EXPECT_TRUE(IniHas("ClipStartup=500,0,1311001100")) << IniText();
             EXPECT_TRUE(std::filesystem::exists(home_ + "/clips/Zelbrim.dat"));
-            EXPECT_EQ(StackTexts(), V{"moves along"});
+            EXPECT_EQ(StackTexts(), Lines{"moves along"});
             // The field takes 59 characters; so many would not fit the directory with
             // its backslash, so the directory in force stays.
             desk.Key('G', ALT);
         })
         .Then([&] {
-            Click(IDC_DATA_DIR);
+            ClickControl(IDC_DATA_DIR);
             desk.Key(VK_HOME);
             desk.Key(VK_END, Mods{true, false, false});
             desk.Type("H:\\" + Repeat('X', 70));
@@ -286,51 +276,51 @@ TEST_F(PanelSession, SavedListButtonsEndWithTheirResultsAndThePopupCarriesThemOu
     std::vector<std::pair<std::string, bool>> statusTexts; // and whether the dialog was open
     static std::function<void(LPCSTR)> onStatus;
     static WNDPROCFN statusProc;
-    desk.Then([&] { OpenDialog(); })
+    desk.Then([&] { OpenByDoubleClick(); })
         .Then([&] {
             ASSERT_NE(StackDialog, 0);
             EXPECT_EQ(Text(IDC_SAVED_STATUS), "14/2");
             // Nothing selected in the saved list: Copy and Del only beep.
             beeps = desk.Beeps().size();
             dialog = StackDialog;
-            Click(IDC_SAVED_COPY);
-            Click(IDC_SAVED_DELETE);
+            ClickControl(IDC_SAVED_COPY);
+            ClickControl(IDC_SAVED_DELETE);
         })
         .Then([&] {
             EXPECT_EQ(desk.Beeps().size(), beeps + 2);
             EXPECT_EQ(StackDialog, dialog);
             ClickLine(IDC_STACK_LIST, 1); // beta
-            Click(IDC_SAVE_TO_LIST);
+            ClickControl(IDC_SAVE_TO_LIST);
         })
         .Then([&] {
             ASSERT_NE(StackDialog, 0);
-            EXPECT_EQ(Lines(IDC_SAVED_LIST), (V{"beta  +4", "x saved  +7", "y saved  +7"}));
+            EXPECT_EQ(LinesOf(IDC_SAVED_LIST), (Lines{"beta  +4", "x saved  +7", "y saved  +7"}));
             EXPECT_EQ(Text(IDC_SAVED_STATUS), "18/3");
             EXPECT_EQ(DataRecords(),
-                      (V{"s:beta", "s:x saved", "s:y saved", "c:alpha", "c:beta", "c:gamma"}));
+                      (Lines{"s:beta", "s:x saved", "s:y saved", "c:alpha", "c:beta", "c:gamma"}));
             EXPECT_TRUE(IniHas("Sizes=4000,200,4")) << IniText();
-            EXPECT_EQ(StackTexts(), (V{"alpha", "beta", "gamma"}));
+            EXPECT_EQ(StackTexts(), (Lines{"alpha", "beta", "gamma"}));
             ClickLine(IDC_SAVED_LIST, 2);
-            Click(IDC_SAVED_COPY);
+            ClickControl(IDC_SAVED_COPY);
         })
         .Then([&] {
             ASSERT_NE(StackDialog, 0);
-            EXPECT_EQ(StackTexts(), (V{"y saved", "alpha", "beta", "gamma"}));
+            EXPECT_EQ(StackTexts(), (Lines{"y saved", "alpha", "beta", "gamma"}));
             EXPECT_EQ(desk.Clipboard(), "y saved");
-            EXPECT_EQ(Lines(IDC_STACK_LIST).at(0), "y saved  +7");
-            Click(IDC_SAVED_COPY_ALL);
+            EXPECT_EQ(LinesOf(IDC_STACK_LIST).at(0), "y saved  +7");
+            ClickControl(IDC_SAVED_COPY_ALL);
         })
         .Then([&] {
             ASSERT_NE(StackDialog, 0);
-            EXPECT_EQ(StackTexts(), (V{"beta", "x saved", "y saved", "alpha", "gamma"}));
+            EXPECT_EQ(StackTexts(), (Lines{"beta", "x saved", "y saved", "alpha", "gamma"}));
             EXPECT_EQ(desk.Clipboard(), "beta");
-            EXPECT_EQ(Lines(IDC_SAVED_LIST).size(), 3u);
+            EXPECT_EQ(LinesOf(IDC_SAVED_LIST).size(), 3u);
             // Del while the tables cannot be locked: "Low Memory ???", a beep, no change.
             beeps = desk.Beeps().size();
             dialog = StackDialog;
             win16::FailLocksOf(StackTableHandle);
             ClickLine(IDC_SAVED_LIST, 1);
-            Click(IDC_SAVED_DELETE);
+            ClickControl(IDC_SAVED_DELETE);
         })
         .Then([&] {
             win16::ResetMemoryFaults();
@@ -339,7 +329,7 @@ TEST_F(PanelSession, SavedListButtonsEndWithTheirResultsAndThePopupCarriesThemOu
             ASSERT_FALSE(win16::testing::MessageBoxesShown().empty());
             EXPECT_EQ(win16::testing::MessageBoxesShown().back().text, "Low Memory ???");
             EXPECT_EQ(Text(IDC_SAVED_STATUS), "18/3");
-            EXPECT_EQ(Lines(IDC_SAVED_LIST).size(), 3u);
+            EXPECT_EQ(LinesOf(IDC_SAVED_LIST).size(), 3u);
             EXPECT_EQ(DeletedSavedCount, 0);
             // Watch the status: Del clears it before the dialog ends.
             dialog = StackDialog;
@@ -353,15 +343,15 @@ TEST_F(PanelSession, SavedListButtonsEndWithTheirResultsAndThePopupCarriesThemOu
                     return CallWindowProc(statusProc, h, m, w, l);
                 });
             ClickLine(IDC_SAVED_LIST, 1); // x saved
-            Click(IDC_SAVED_DELETE);
+            ClickControl(IDC_SAVED_DELETE);
         })
         .Then([&] {
             ASSERT_NE(StackDialog, 0);
             EXPECT_EQ(statusTexts, (std::vector<std::pair<std::string, bool>>{{"", true}}));
-            EXPECT_EQ(Lines(IDC_SAVED_LIST), (V{"beta  +4", "y saved  +7"}));
+            EXPECT_EQ(LinesOf(IDC_SAVED_LIST), (Lines{"beta  +4", "y saved  +7"}));
             EXPECT_EQ(Text(IDC_SAVED_STATUS), "11/2");
-            EXPECT_EQ(DataRecords(), (V{"s:beta", "s:y saved", "c:beta", "c:x saved", "c:y saved",
-                                        "c:alpha", "c:gamma"}));
+            EXPECT_EQ(DataRecords(), (Lines{"s:beta", "s:y saved", "c:beta", "c:x saved",
+                                            "c:y saved", "c:alpha", "c:gamma"}));
             EXPECT_TRUE(IniHas("Sizes=4000,200,3")) << IniText();
         });
     EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
@@ -377,7 +367,7 @@ TEST_F(PanelSession, AltIAndAltNActInEveryView) {
         int8_t view, after;
     };
     std::vector<View> views = {
-        {[&] { OpenDialog(); }, 1, 1},
+        {[&] { OpenByDoubleClick(); }, 1, 1},
         {[&] { Menu('F', 'T'); }, 2, 2},
         {[&] { desk.Key('W', ALT); }, 3, 3},
         {[&] { desk.Key('G', ALT); }, 13, 3},
@@ -413,13 +403,13 @@ TEST_F(PanelSession, OnWindows31TheTimerRunsExactlyWhileAvoidingVirtualDesktops)
     Desktop& desk = Start();
     auto toggleAndSave = [&] {
         desk.Then([&] { desk.Key('G', ALT); }).Then([&] {
-            Click(IDC_AVOID_DESKTOPS);
+            ClickControl(IDC_AVOID_DESKTOPS);
             desk.Key('N', ALT);
         });
     };
     desk.Then([&] {
         EXPECT_GT(TimerState, 0);
-        OpenDialog();
+        OpenByDoubleClick();
     });
     toggleAndSave();
     desk.Then([&] {
@@ -445,10 +435,10 @@ TEST_F(PanelSession, OnWindows30KeepOnTopKeepsTheTimerRunning) {
     win16::testing::DesktopOptions options;
     options.windowsMinor = 0;
     Desktop& desk = Start(options);
-    desk.Then([&] { OpenDialog(); })
+    desk.Then([&] { OpenByDoubleClick(); })
         .Then([&] { desk.Key('G', ALT); })
         .Then([&] {
-            Click(IDC_AVOID_DESKTOPS);
+            ClickControl(IDC_AVOID_DESKTOPS);
             desk.Key('N', ALT);
         })
         .Then([&] {
@@ -477,7 +467,7 @@ TEST_F(PanelSession, ScreenshotOfTheConfigurationView) {
                   DataFileBytes({"Dear Sir or Madam, thank you for your letter", "kept", "42"},
                                 {"newest text", "an older text on the stack"}));
     Desktop& desk = Start();
-    desk.Then([&] { OpenDialog(); }).Then([&] { desk.Key('G', ALT); }).Then([&] {
+    desk.Then([&] { OpenByDoubleClick(); }).Then([&] { desk.Key('G', ALT); }).Then([&] {
         ASSERT_EQ(ViewMode, 13);
         EXPECT_TRUE(win16::SaveScreenPng(std::string(ZELBRIM_BINARY_DIR) + "/config_panel.png"));
     });
