@@ -432,7 +432,9 @@ void X11Driver::CheckSignals() {
         while (read(gSignalPipe[0], buf, sizeof buf) > 0) {
         }
     }
-    if (gSignalled) {
+    // A clipboard change still being read is finished first (each read has its deadline),
+    // so that a text copied just before the request to end is saved with the rest.
+    if (gSignalled && fetches_.empty()) {
         // Each request to end asks again: the program may have refused the last one.
         gSignalled = 0;
         Sink().EndSession();
@@ -561,14 +563,16 @@ std::optional<DWORD> X11Driver::NextTimer() {
 }
 
 void X11Driver::Poll() {
-    CheckSignals();
     if (dead_) {
+        CheckSignals();
         DeliverEndSession();
         return;
     }
     DrainEvents();
     RunTimers();
     DeliverFetches();
+    CheckSignals(); // after what has arrived
+
     if (dead_) {
         DeliverEndSession();
     } else {
