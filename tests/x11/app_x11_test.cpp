@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <poll.h>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -30,6 +31,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using x11test::WaitUntil;
 
 using x11test::Shell;
 
@@ -61,6 +63,8 @@ class ZelbrimX11 : public ::testing::Test {
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
         }
+        if (copyTold_[0] >= 0)
+            close(copyTold_[0]);
         if (!home_.empty())
             fs::remove_all(home_);
     }
@@ -103,19 +107,6 @@ class ZelbrimX11 : public ::testing::Test {
         waitpid(pid, nullptr, 0);
     }
 
-    // Waits until `done` holds, looking again every 20 ms, for a generous time; whether it
-    // holds. What a test waits for here lies in other processes, which tell it no events.
-    static bool WaitUntil(const std::function<bool()>& done,
-                          std::chrono::milliseconds limit = 20s) {
-        auto end = std::chrono::steady_clock::now() + limit;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() >= end)
-                return done();
-            std::this_thread::sleep_for(20ms);
-        }
-        return true;
-    }
-
     static std::string ActiveWindow() { return Trim(Shell("xdotool getactivewindow 2>/dev/null")); }
 
     // A window of another program to come from and go back to, shown and active.
@@ -138,41 +129,43 @@ class ZelbrimX11 : public ::testing::Test {
     }
 
     std::string WaitForPopup() {
-        for (int i = 0; i < 250; ++i) {
-            std::string w = PopupWindows();
-            if (!w.empty())
-                return w;
-            std::this_thread::sleep_for(20ms);
-        }
-        return "";
+        std::string w;
+        WaitUntil([&] { return !(w = PopupWindows()).empty(); });
+        return w;
     }
 
-    // xclip in the foreground owns the clipboard until another owner takes it; it is
-    // ended by its id at the end of the test.
+    // Another program copies `text`: it owns the clipboard until another owner takes it
+    // (it is ended by its id at the end of the test). Returns once it owns the clipboard.
     void Copy(const std::string& text) {
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        pid_t pid = fork();
-        if (pid == 0) {
-            dup2(fds[0], 0);
-            close(fds[0]);
-            int null = open("/dev/null", O_WRONLY);
-            dup2(null, 1);
-            dup2(null, 2);
-            close(fds[1]);
-            execlp("xclip", "xclip", "-selection", "clipboard", "-quiet", "-i", (char*)nullptr);
-            _exit(127);
-        }
-        close(fds[0]);
-        ASSERT_EQ(write(fds[1], text.data(), text.size()), ssize_t(text.size()));
-        close(fds[1]);
+        if (copyTold_[0] >= 0)
+            close(copyTold_[0]);
+        ASSERT_EQ(pipe(copyTold_), 0);
+        int tell = copyTold_[1];
+        pid_t pid = x11test::ForkClient(
+            [text, tell](Display* dpy) { return x11test::ServeClipboard(dpy, text, tell); });
+        close(copyTold_[1]);
         pids_.push_back(pid);
+        ASSERT_EQ(CopyTold(), 'o') << "the copy never owned the clipboard";
+    }
+
+    // The program has read the text of the last Copy (the copy answered its request).
+    bool CopyTaken() { return CopyTold() == 'r'; }
+
+    // What the last copy tells next: 'o' it owns the clipboard, 'r' its text was read; 0
+    // when it said nothing within a generous time.
+    char CopyTold() {
+        pollfd p{copyTold_[0], POLLIN, 0};
+        char c = 0;
+        if (poll(&p, 1, 20000) == 1 && read(copyTold_[0], &c, 1) == 1)
+            return c;
+        return 0;
     }
 
     std::string DataFile() { return ReadFile(home_ + "/data/zelvanes/Zelbrim.dat"); }
 
     std::string home_;
     std::vector<pid_t> pids_;
+    int copyTold_[2] = {-1, -1};
 };
 
 std::string StackFile(const std::vector<std::string>& stack) {
@@ -226,28 +219,27 @@ TEST_F(ZelbrimX11, PopupClipboardDataFileAndSingleInstance) {
     EXPECT_NE(state.find("_NET_WM_STATE_ABOVE"), std::string::npos) << state;
 
     Copy("first from xclip");
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(CopyTaken());
     Copy("second from xclip");
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(CopyTaken());
 
     // A second copy ends at once and leaves one popup.
     pid_t second = Start();
-    EXPECT_EQ(WaitExit(second, 5s), 0);
+    EXPECT_EQ(WaitExit(second, 20s), 0);
     EXPECT_EQ(PopupWindows(), popup);
 
     kill(first, SIGTERM);
-    EXPECT_EQ(WaitExit(first, 5s), 0);
+    EXPECT_EQ(WaitExit(first, 20s), 0);
     EXPECT_EQ(DataFile(), StackFile({"second from xclip", "first from xclip"}));
 }
 
 TEST_F(ZelbrimX11, TextOnTheClipboardBeforeTheStartIsTaken) {
     Copy("there before zelbrim");
-    std::this_thread::sleep_for(300ms);
     pid_t pid = Start();
     ASSERT_FALSE(WaitForPopup().empty());
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(CopyTaken());
     kill(pid, SIGTERM);
-    EXPECT_EQ(WaitExit(pid, 5s), 0);
+    EXPECT_EQ(WaitExit(pid, 20s), 0);
     EXPECT_EQ(DataFile(), StackFile({"there before zelbrim"}));
 }
 
@@ -259,14 +251,12 @@ TEST_F(ZelbrimX11, ThePointerOverThePopupShowsTheProgramsCursor) {
     Display* dpy = XOpenDisplay(nullptr);
     ASSERT_NE(dpy, nullptr);
     XFixesCursorImage* cursor = nullptr;
-    for (int i = 0; i < 50; ++i) { // the arrow with its "C", 32 x 32, hot spot at the tip
+    WaitUntil([&] { // the arrow with its "C", 32 x 32, hot spot at the tip
         if (cursor)
             XFree(cursor);
         cursor = XFixesGetCursorImage(dpy);
-        if (cursor && cursor->width == 32 && cursor->height == 32)
-            break;
-        std::this_thread::sleep_for(20ms);
-    }
+        return cursor && cursor->width == 32 && cursor->height == 32;
+    });
     ASSERT_NE(cursor, nullptr);
     EXPECT_EQ(cursor->width, 32);
     EXPECT_EQ(cursor->height, 32);
@@ -275,7 +265,7 @@ TEST_F(ZelbrimX11, ThePointerOverThePopupShowsTheProgramsCursor) {
     XFree(cursor);
     XCloseDisplay(dpy);
     kill(pid, SIGTERM);
-    EXPECT_EQ(WaitExit(pid, 5s), 0);
+    EXPECT_EQ(WaitExit(pid, 20s), 0);
 }
 
 TEST_F(ZelbrimX11, ConversionFromAnotherProgramUpperCasesTheClipboard) {
@@ -283,16 +273,15 @@ TEST_F(ZelbrimX11, ConversionFromAnotherProgramUpperCasesTheClipboard) {
     std::string popup = WaitForPopup();
     ASSERT_FALSE(popup.empty());
     Copy("make me loud");
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(CopyTaken());
     PostCommand(std::stoul(popup), 432);
     std::string got;
-    for (int i = 0; i < 100 && got != "MAKE ME LOUD"; ++i) {
-        std::this_thread::sleep_for(30ms);
-        got = Shell("xclip -selection clipboard -o 2>/dev/null");
-    }
+    WaitUntil([&] {
+        return (got = Shell("xclip -selection clipboard -o 2>/dev/null")) == "MAKE ME LOUD";
+    });
     EXPECT_EQ(got, "MAKE ME LOUD");
     kill(pid, SIGTERM);
-    EXPECT_EQ(WaitExit(pid, 5s), 0);
+    EXPECT_EQ(WaitExit(pid, 20s), 0);
     EXPECT_EQ(DataFile(), StackFile({"MAKE ME LOUD", "make me loud"}));
 }
 
@@ -311,8 +300,11 @@ TEST_F(ZelbrimX11, ScreenshotsOfThePopupInBothSchemes) {
 
     // Active: the popup takes the focus when it is clicked.
     Shell("xdotool mousemove --window " + popup + " 10 8 click 1 2>/dev/null");
-    std::this_thread::sleep_for(400ms);
-    ASSERT_EQ(system(("import -window " + popup + " " + active).c_str()), 0);
+    auto shows = [&](const std::string& png, const std::string& colour) {
+        return system(("import -window " + popup + " " + png).c_str()) == 0 &&
+               PixelAt(png, 3, 3) == colour;
+    };
+    WaitUntil([&] { return shows(active, "000080"); });
 
     // Normal: a window of another program takes the focus.
     Display* dpy = XOpenDisplay(nullptr);
@@ -321,10 +313,11 @@ TEST_F(ZelbrimX11, ScreenshotsOfThePopupInBothSchemes) {
         XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 100, 200, 200, 100, 0, 0, 0xFFFFFF);
     XMapWindow(dpy, other);
     XFlush(dpy);
-    std::this_thread::sleep_for(300ms);
-    Shell("xdotool windowactivate --sync " + std::to_string(other) + " 2>/dev/null");
-    std::this_thread::sleep_for(400ms);
-    ASSERT_EQ(system(("import -window " + popup + " " + normal).c_str()), 0);
+    WaitUntil([&] {
+        Shell("xdotool windowactivate --sync " + std::to_string(other) + " 2>/dev/null");
+        return ActiveWindow() == std::to_string(other);
+    });
+    WaitUntil([&] { return shows(normal, "C0C0C0"); });
     XDestroyWindow(dpy, other);
     XCloseDisplay(dpy);
 
@@ -332,36 +325,23 @@ TEST_F(ZelbrimX11, ScreenshotsOfThePopupInBothSchemes) {
     EXPECT_EQ(PixelAt(active, 3, 3), "000080");
     EXPECT_EQ(PixelAt(normal, 3, 3), "C0C0C0");
     kill(pid, SIGTERM);
-    EXPECT_EQ(WaitExit(pid, 5s), 0);
+    EXPECT_EQ(WaitExit(pid, 20s), 0);
 }
 
 TEST_F(ZelbrimX11, EscOnThePopupHandsTheFocusBackToTheProgramUsedBefore) {
     Display* dpy = XOpenDisplay(nullptr);
     ASSERT_NE(dpy, nullptr);
-    Window editor =
-        XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 100, 200, 300, 200, 0, 0, 0xFFFFFF);
-    XStoreName(dpy, editor, "editor");
-    XMapWindow(dpy, editor);
-    XFlush(dpy);
     pid_t pid = Start();
     std::string popup = WaitForPopup();
     ASSERT_FALSE(popup.empty());
-    std::this_thread::sleep_for(300ms);
-    Shell("xdotool windowactivate --sync " + std::to_string(editor) + " 2>/dev/null");
-    std::this_thread::sleep_for(300ms);
+    Window editor = OpenEditor(dpy);
     // The user clicks the popup, then hits Esc on it.
     Shell("xdotool mousemove --window " + popup + " 10 8 click 1 2>/dev/null");
-    std::this_thread::sleep_for(400ms);
-    EXPECT_EQ(Trim(Shell("xdotool getactivewindow 2>/dev/null")), popup);
+    ASSERT_TRUE(WaitUntil([&] { return ActiveWindow() == popup; }));
     Shell("xdotool key Escape 2>/dev/null");
-    std::string active;
-    for (int i = 0; i < 50 && active != std::to_string(editor); ++i) {
-        std::this_thread::sleep_for(40ms);
-        active = Trim(Shell("xdotool getactivewindow 2>/dev/null"));
-    }
-    EXPECT_EQ(active, std::to_string(editor));
+    EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == std::to_string(editor); }));
     kill(pid, SIGTERM);
-    EXPECT_EQ(WaitExit(pid, 5s), 0);
+    EXPECT_EQ(WaitExit(pid, 20s), 0);
     XDestroyWindow(dpy, editor);
     XCloseDisplay(dpy);
 }
@@ -480,7 +460,7 @@ TEST_F(ZelbrimX11, StackDialogCopiesAnOlderTextBackAndStepsAside) {
     shot("configuration");
 
     kill(pid, SIGTERM);
-    EXPECT_EQ(WaitExit(pid, 5s), 0);
+    EXPECT_EQ(WaitExit(pid, 20s), 0);
     XCloseDisplay(dpy);
 }
 
@@ -489,10 +469,10 @@ TEST_F(ZelbrimX11, ALostDisplaySavesTheStackAndEnds) {
     std::string popup = WaitForPopup();
     ASSERT_FALSE(popup.empty());
     Copy("kept when the display goes");
-    std::this_thread::sleep_for(400ms);
+    ASSERT_TRUE(CopyTaken());
     // The X server drops the program's connection.
     Shell("xkill -id " + popup + " >/dev/null 2>&1");
-    EXPECT_EQ(WaitExit(pid, 5s), 0);
+    EXPECT_EQ(WaitExit(pid, 20s), 0);
     EXPECT_EQ(DataFile(), StackFile({"kept when the display goes"}));
 }
 
@@ -503,14 +483,13 @@ TEST_F(ZelbrimX11, HangUpAndInterruptSaveLikeTerminate) {
         ASSERT_FALSE(WaitForPopup().empty());
         std::string text = "saved at signal " + std::to_string(sig);
         Copy(text);
-        std::this_thread::sleep_for(400ms);
+        ASSERT_TRUE(CopyTaken());
         kill(pid, sig);
-        EXPECT_EQ(WaitExit(pid, 5s), 0) << sig;
+        EXPECT_EQ(WaitExit(pid, 20s), 0) << sig;
         EXPECT_EQ(DataFile(), StackFile({text})) << sig;
         // The next start finds neither this popup nor this clipboard owner.
         EndLastChild();
-        for (int i = 0; i < 100 && !PopupWindows().empty(); ++i)
-            std::this_thread::sleep_for(20ms);
+        EXPECT_TRUE(WaitUntil([&] { return PopupWindows().empty(); }));
     }
 }
 
@@ -540,13 +519,8 @@ int DropOn(const std::string& window, const std::vector<std::string>& paths) {
 // The clipboard's text once it is `expected`, or what it was at the deadline.
 std::string ClipboardBecomes(const std::string& expected) {
     std::string got;
-    auto end = std::chrono::steady_clock::now() + 5s;
-    while (std::chrono::steady_clock::now() < end) {
-        got = Shell("xclip -selection clipboard -o 2>/dev/null");
-        if (got == expected)
-            break;
-        std::this_thread::sleep_for(30ms);
-    }
+    WaitUntil(
+        [&] { return (got = Shell("xclip -selection clipboard -o 2>/dev/null")) == expected; });
     return got;
 }
 
@@ -562,10 +536,10 @@ TEST_F(ZelbrimX11, FilesDroppedOnThePopupAndTheDialogPutTheirPathsOnTheClipboard
     std::string popup = WaitForPopup();
     ASSERT_FALSE(popup.empty());
     std::string aware;
-    for (int i = 0; i < 100 && aware.find("ATOM") == std::string::npos; ++i) {
-        aware = Shell("xprop -id " + popup + " XdndAware");
-        std::this_thread::sleep_for(20ms);
-    }
+    WaitUntil([&] {
+        return (aware = Shell("xprop -id " + popup + " XdndAware")).find("ATOM") !=
+               std::string::npos;
+    });
     ASSERT_NE(aware.find("ATOM"), std::string::npos) << aware;
 
     EXPECT_EQ(DropOn(popup, files), 0);
@@ -574,21 +548,19 @@ TEST_F(ZelbrimX11, FilesDroppedOnThePopupAndTheDialogPutTheirPathsOnTheClipboard
     // The same onto the open stack dialog.
     PostCommand(std::stoul(popup), 417);
     std::string dialog;
-    for (int i = 0; i < 250 && dialog.empty(); ++i) {
-        dialog = Trim(Shell("xdotool search --name '^Zelbrim' 2>/dev/null"));
-        std::this_thread::sleep_for(20ms);
-    }
+    WaitUntil([&] {
+        return !(dialog = Trim(Shell("xdotool search --name '^Zelbrim' 2>/dev/null"))).empty();
+    });
     ASSERT_FALSE(dialog.empty()) << "no stack dialog";
-    for (int i = 0;
-         i < 100 && Shell("xprop -id " + dialog + " XdndAware").find("ATOM") == std::string::npos;
-         ++i)
-        std::this_thread::sleep_for(20ms);
+    WaitUntil([&] {
+        return Shell("xprop -id " + dialog + " XdndAware").find("ATOM") != std::string::npos;
+    });
     std::reverse(files.begin(), files.end());
     EXPECT_EQ(DropOn(dialog, files), 0);
     EXPECT_EQ(ClipboardBecomes(files[0] + "\n" + files[1]), files[0] + "\n" + files[1]);
 
     kill(pid, SIGTERM);
-    EXPECT_EQ(WaitExit(pid, 5s), 0);
+    EXPECT_EQ(WaitExit(pid, 20s), 0);
     EXPECT_EQ(DataFile(), StackFile({files[0] + "\r\n" + files[1], files[1] + "\r\n" + files[0]}));
 }
 
@@ -747,6 +719,6 @@ TEST_F(ZelbrimX11, SaveConfigurationWritesTheNewLimitsIntoTheSettingsFile) {
         return ReadFile(ini).find("Sizes=128,50,2\r\n") != std::string::npos;
     })) << ReadFile(ini);
     kill(pid, SIGTERM);
-    EXPECT_EQ(WaitExit(pid, 5s), 0);
+    EXPECT_EQ(WaitExit(pid, 20s), 0);
     EXPECT_NE(ReadFile(ini).find("Sizes=128,50,2\r\n"), std::string::npos) << ReadFile(ini);
 }

@@ -89,7 +89,8 @@ TEST_F(ClipboardTest, OurTextIsServedWithLfAndNoSecondNotice) {
     Proc primary = Spawn("exec xclip -selection primary -i -quiet");
     [[maybe_unused]] ssize_t w = write(primary.in, "primary-text", 12);
     close(primary.in);
-    PumpFor(*d, 200);
+    ASSERT_TRUE(PumpUntil(
+        *d, [&] { return RunPumping(*d, "xclip -selection primary -o") == "primary-text"; }));
     d->ExportClipboard("first line\r\nsecond \xc3\xa9 \xe6\x97\xa5\r\n");
     EXPECT_EQ(Paste(), "first line\nsecond \xc3\xa9 \xe6\x97\xa5\n");
     EXPECT_EQ(Paste("text/plain;charset=utf-8"), "first line\nsecond \xc3\xa9 \xe6\x97\xa5\n");
@@ -105,8 +106,10 @@ TEST_F(ClipboardTest, OurTextIsServedWithLfAndNoSecondNotice) {
     std::string back = Paste();
     EXPECT_EQ(back.size(), big.size());
     EXPECT_TRUE(back == big);
-    PumpFor(*d, 200);
-    EXPECT_TRUE(rec.clips.empty()) << "our own change came back as another program's";
+    // Another program's copy after ours: the first change we hear of is that one.
+    ASSERT_NE(Copy("after ours"), nullptr);
+    EXPECT_EQ(rec.clips.size(), 1u) << "our own change came back as another program's";
+    EXPECT_EQ(rec.clips.front().text, "after ours");
     // PRIMARY is none of our business.
     EXPECT_EQ(RunPumping(*d, "xclip -selection primary -o"), "primary-text");
     kill(primary.pid, SIGKILL);
@@ -123,8 +126,8 @@ TEST_F(ClipboardTest, TextStaysAfterItsOwnerExits) {
     kill(owner.pid, SIGTERM);
     waitpid(owner.pid, nullptr, 0);
     close(owner.out);
-    PumpFor(*d, 300);
-    EXPECT_EQ(Paste(), "kept after exit \xc3\xa9");
+    // The driver takes the clipboard over once it sees the owner gone.
+    EXPECT_TRUE(PumpUntil(*d, [&] { return Paste() == "kept after exit \xc3\xa9"; }));
     EXPECT_EQ(rec.clips.size(), 1u) << "the takeover is no new change";
     unlink(f.c_str());
 }
@@ -196,7 +199,11 @@ TEST_F(ClipboardTest, PasswordManagerHintMarksSecret) {
 
 TEST_F(ClipboardTest, OwnerThatNeverAnswersDoesNotHang) {
     pid_t silent = ForkClient([](Display* dpy) { return OwnClipboard(dpy, "", nullptr, false); });
-    PumpFor(*d, 100);
+    Display* look = XOpenDisplay(nullptr);
+    ASSERT_NE(look, nullptr);
+    Atom clipboard = XInternAtom(look, "CLIPBOARD", False);
+    ASSERT_TRUE(PumpUntil(*d, [&] { return XGetSelectionOwner(look, clipboard) != None; }));
+    XCloseDisplay(look);
     auto start = std::chrono::steady_clock::now();
     const ClipboardText* next = Copy("after the silent one");
     ASSERT_TRUE(PumpUntil(

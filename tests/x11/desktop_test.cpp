@@ -92,10 +92,14 @@ TEST_F(DesktopTest, WindowIsFoundTopmostMovesAndRepaints) {
     EXPECT_EQ(rec.moved.back().second.Width(), 240);
     size_t moves = rec.moved.size();
     d->MoveSurface(s, {50, 60, 290, 220});
-    PumpFor(*d, 300);
+    EXPECT_TRUE(PumpUntil(*d, [&] {
+        return Sh("xdotool getwindowgeometry " + std::to_string(w)).find("Position: 50,60") !=
+               std::string::npos;
+    }));
+    // Once the window manager's answers to that move have come in too.
+    Sh("xprop -id " + Hex(w) + " WM_NAME");
+    d->Poll();
     EXPECT_EQ(rec.moved.size(), moves);
-    EXPECT_NE(Sh("xdotool getwindowgeometry " + std::to_string(w)).find("Position: 50,60"),
-              std::string::npos);
 
     // Covered by another window and uncovered: repainted from our pixels.
     size_t exposures = rec.exposed.size();
@@ -119,8 +123,9 @@ TEST_F(DesktopTest, WindowIsFoundTopmostMovesAndRepaints) {
     EXPECT_TRUE(IsRed(PixelAt(60, 100)));
 
     d->Restack(s, ZOrder::NoTopmost);
-    PumpFor(*d, 200);
-    EXPECT_EQ(Sh("xprop -id " + Hex(w) + " _NET_WM_STATE").find("ABOVE"), std::string::npos);
+    EXPECT_TRUE(PumpUntil(*d, [&] {
+        return Sh("xprop -id " + Hex(w) + " _NET_WM_STATE").find("ABOVE") == std::string::npos;
+    }));
     Sh("import -window root " + std::string(ZELBRIM_BINARY_DIR) + "/x11-desktop.png");
 }
 
@@ -130,8 +135,8 @@ TEST_F(DesktopTest, HiddenByAnotherProgramReadsHiddenAndComesBack) {
     ASSERT_TRUE(PumpUntil(*d, [&] { return !rec.visibility.empty(); }));
     EXPECT_EQ(rec.visibility.back(), std::make_pair(s, false));
     d->ShowSurface(s, true);
-    PumpFor(*d, 300);
-    EXPECT_NE(Sh("xwininfo -id " + Hex(w)).find("IsViewable"), std::string::npos);
+    EXPECT_TRUE(PumpUntil(
+        *d, [&] { return Sh("xwininfo -id " + Hex(w)).find("IsViewable") != std::string::npos; }));
 }
 
 // A workspace switch hides our window; shown again by the program, it comes to the
@@ -183,7 +188,9 @@ TEST_F(DesktopTest, OwnedDialogAndMenuWithGrabs) {
     SurfaceId menu = d->CreateSurface(mp);
     d->ShowSurface(menu, true);
     d->GrabInput(menu, true);
-    PumpFor(*d, 300);
+    ASSERT_TRUE(PumpUntil(*d, [&] {
+        return Sh("xwininfo -id " + Hex(d->WindowOf(menu))).find("IsViewable") != std::string::npos;
+    }));
     std::string dprops =
         Sh("xprop -id " + Hex(d->WindowOf(dialog)) + " WM_TRANSIENT_FOR _NET_WM_WINDOW_TYPE");
     EXPECT_NE(dprops.find(Hex(w)), std::string::npos) << dprops;
@@ -193,16 +200,14 @@ TEST_F(DesktopTest, OwnedDialogAndMenuWithGrabs) {
     // While grabbed, a click far away still comes to the menu (so it can close).
     rec.buttons.clear();
     Sh("xdotool mousemove 800 600 click 1");
-    PumpFor(*d, 200);
-    ASSERT_FALSE(rec.buttons.empty());
+    ASSERT_TRUE(PumpUntil(*d, [&] { return rec.buttons.size() >= 2; }));
     EXPECT_EQ(rec.buttons[0].s, menu);
     EXPECT_EQ(rec.buttons[0].x, 800);
     d->GrabInput(menu, false);
     d->DestroySurface(menu);
     rec.buttons.clear();
     Sh("xdotool mousemove 150 150 click 1");
-    PumpFor(*d, 200);
-    ASSERT_FALSE(rec.buttons.empty());
+    ASSERT_TRUE(PumpUntil(*d, [&] { return rec.buttons.size() >= 2; }));
     EXPECT_NE(rec.buttons[0].s, menu);
 }
 
@@ -247,12 +252,15 @@ TEST_F(DesktopTest, KeysAndMouse) {
     KeySym eacute[2] = {XK_eacute, XK_Eacute};
     XChangeKeyboardMapping(kd, spare, 2, eacute, 1);
     XSync(kd, False);
-    PumpFor(*d, 100);
+    // The server tells every client of the new mapping before it sends the key.
     Sh("xdotool key eacute");
+    // Seven keys go down: a, Shift, B, Enter, Delete, F5 and the new one.
+    ASSERT_TRUE(PumpUntil(*d, [&] {
+        return std::count_if(rec.keys.begin(), rec.keys.end(), [](auto& k) { return k.down; }) >= 7;
+    }));
     KeySym none[2] = {NoSymbol, NoSymbol};
     XChangeKeyboardMapping(kd, spare, 2, none, 1);
     XCloseDisplay(kd);
-    PumpFor(*d, 200);
     std::vector<std::pair<UINT, std::string>> downs;
     for (auto& k : rec.keys) {
         if (k.down) {
@@ -270,7 +278,7 @@ TEST_F(DesktopTest, KeysAndMouse) {
     EXPECT_TRUE(shiftB->st.shift);
 
     Sh("xdotool mousemove 150 170 click 1 click 3 click 4");
-    PumpFor(*d, 200);
+    ASSERT_TRUE(PumpUntil(*d, [&] { return rec.buttons.size() >= 4 && rec.wheels >= 1; }));
     ASSERT_EQ(rec.buttons.size(), 4u);
     EXPECT_EQ(rec.buttons[0].b, ButtonLeft);
     EXPECT_TRUE(rec.buttons[0].down);
@@ -425,8 +433,9 @@ TEST_F(DesktopTest, SecondCopyFindsTheFirstAndOnlyWmCommandGetsThrough) {
     XSendEvent(raw, w, False, NoEventMask, &ev);
     XCloseDisplay(raw);
     EXPECT_TRUE(second->PostForeign(first, kWmCommand, 119, 7));
-    ASSERT_TRUE(PumpUntil(*d, [&] { return rec.messages.size() >= 2; }));
-    PumpFor(*d, 200);
+    // The last one sent comes last: the ones before it have been dealt with by then.
+    ASSERT_TRUE(
+        PumpUntil(*d, [&] { return !rec.messages.empty() && rec.messages.back().w == 119; }));
     ASSERT_EQ(rec.messages.size(), 2u);
     EXPECT_EQ(rec.messages[0].s, s);
     EXPECT_EQ(rec.messages[0].msg, kWmCommand);

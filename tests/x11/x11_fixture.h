@@ -150,6 +150,20 @@ inline bool PumpUntil(X11Driver& d, const std::function<bool()>& done, int ms = 
     return true;
 }
 
+// The same for what lies in other processes alone (a real program under test), which tell
+// a test no events: looks again every 20 ms.
+inline bool WaitUntil(const std::function<bool()>& done,
+                      std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end) {
+            return done();
+        }
+        usleep(20000);
+    }
+    return true;
+}
+
 inline void PumpFor(X11Driver& d, int ms) {
     PumpUntil(
         d, [] { return false; }, ms);
@@ -249,6 +263,54 @@ inline void AnswerSelection(Display* dpy, const XSelectionRequestEvent& rq, Atom
     reply.xselection.property = property;
     XSendEvent(dpy, rq.requestor, False, NoEventMask, &reply);
     XFlush(dpy);
+}
+
+// Another program's copy: owns CLIPBOARD with `text` until another owner takes it,
+// answering TARGETS, UTF8_STRING and STRING. It writes 'o' to `tell` once it owns the
+// clipboard and 'r' each time it has handed its text over.
+inline int ServeClipboard(Display* dpy, const std::string& text, int tell) {
+    Window w = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
+    Atom clip = XInternAtom(dpy, "CLIPBOARD", False);
+    Atom targets = XInternAtom(dpy, "TARGETS", False);
+    Atom utf8 = XInternAtom(dpy, "UTF8_STRING", False);
+    Atom string = XInternAtom(dpy, "STRING", False);
+    Atom atomType = XInternAtom(dpy, "ATOM", False);
+    XSetSelectionOwner(dpy, clip, w, CurrentTime);
+    XSync(dpy, False);
+    if (XGetSelectionOwner(dpy, clip) != w) {
+        return 1;
+    }
+    signal(SIGPIPE, SIG_IGN); // the test may stop listening before this copy ends
+    auto say = [tell](char c) { return write(tell, &c, 1) == 1; };
+    say('o');
+    for (;;) {
+        XEvent ev;
+        XNextEvent(dpy, &ev);
+        if (ev.type == SelectionClear) {
+            return 0;
+        }
+        if (ev.type != SelectionRequest) {
+            continue;
+        }
+        XSelectionRequestEvent& rq = ev.xselectionrequest;
+        Atom given = rq.property == None ? rq.target : rq.property;
+        bool isText = rq.target == utf8 || rq.target == string;
+        if (rq.target == targets) {
+            Atom list[3] = {targets, utf8, string};
+            XChangeProperty(dpy, rq.requestor, given, atomType, 32, PropModeReplace,
+                            reinterpret_cast<unsigned char*>(list), 3);
+        } else if (isText) {
+            XChangeProperty(dpy, rq.requestor, given, rq.target, 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(text.data()),
+                            static_cast<int>(text.size()));
+        } else {
+            given = None;
+        }
+        AnswerSelection(dpy, rq, given);
+        if (isText) {
+            say('r');
+        }
+    }
 }
 
 inline pid_t ForkClient(const std::function<int(Display*)>& fn) {
