@@ -6,6 +6,8 @@
 #include <X11/Xatom.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <strings.h>
 
 namespace win16::display::x11 {
@@ -38,7 +40,8 @@ std::string InstanceSelection() {
 
 } // namespace
 
-Window X11Driver::FindByClass(Window w, const std::string& cls, int depth) {
+Window X11Driver::FindByClass(Window w, const std::string& cls, int depth,
+                              const std::function<bool(Window)>& accept) {
     Window rootRet = 0, parent = 0;
     Window* children = nullptr;
     unsigned int n = 0;
@@ -54,10 +57,10 @@ Window X11Driver::FindByClass(Window w, const std::string& cls, int depth) {
         }
         std::string have = ClassOf(dpy_, c);
         if (!have.empty() && strcasecmp(have.c_str(), cls.c_str()) == 0) {
-            found = c;
+            found = !accept || accept(c) ? c : 0;
         } else if (depth > 0 && have.empty()) {
             // A window manager's frame: the client is inside.
-            found = FindByClass(c, cls, depth - 1);
+            found = FindByClass(c, cls, depth - 1, accept);
         }
     }
     if (children) {
@@ -138,18 +141,53 @@ void X11Driver::ProtocolMessage(XClientMessageEvent& cm, Surf& sf) {
                           static_cast<DWORD>(cm.data.l[2] & 0xffffffffL));
 }
 
+// Any client can own the selection. Only a running copy counts: its selection window
+// names the class of its popup, and a window of that class names the selection window
+// back as the one it takes our messages for.
 bool X11Driver::AnotherInstance() {
     if (dead_) {
         return false;
     }
     Atom sel = XInternAtom(dpy_, InstanceSelection().c_str(), False);
     Window owner = XGetSelectionOwner(dpy_, sel);
-    return owner != None && owner != clipOwner_;
+    if (owner == None || owner == clipOwner_) {
+        return false;
+    }
+    std::string cls;
+    Atom type = None;
+    int format = 0;
+    bool named = ReadProperty(owner, a_.instanceClass, cls, type, format, 256, false) &&
+                 type == a_.utf8 && format == 8 && !cls.empty() &&
+                 cls.find('\0') == std::string::npos;
+    auto namesOwner = [&](Window w) {
+        std::string value;
+        Atom t = None;
+        int f = 0;
+        if (!ReadProperty(w, a_.instance, value, t, f, sizeof(long), false) || t != XA_WINDOW ||
+            f != 32 || value.size() != sizeof(long)) {
+            return false;
+        }
+        long id = 0;
+        std::memcpy(&id, value.data(), sizeof id);
+        return static_cast<Window>(id) == owner;
+    };
+    if (named && FindByClass(root_, cls, 2, namesOwner)) {
+        return true;
+    }
+    std::fprintf(stderr,
+                 "%s: the single-instance selection is held by window 0x%lx, which is not a "
+                 "running copy of this program; starting all the same\n",
+                 program_invocation_short_name, static_cast<unsigned long>(owner));
+    return false;
 }
 
 void X11Driver::ClaimInstance(const std::string& className) {
     if (dead_) {
         return;
+    }
+    instanceClass_ = className;
+    for (auto& [id, sf] : surfs_) {
+        MarkInstanceWindow(sf);
     }
     Atom sel = XInternAtom(dpy_, InstanceSelection().c_str(), False);
     XChangeProperty(dpy_, clipOwner_, a_.instanceClass, a_.utf8, 8, PropModeReplace,
@@ -158,6 +196,17 @@ void X11Driver::ClaimInstance(const std::string& className) {
     Time t = ServerTime(clipOwner_, a_.ownMark);
     XSetSelectionOwner(dpy_, sel, clipOwner_, t);
     XFlush(dpy_);
+}
+
+// A window of the claimed class points at our selection window: a second copy takes that
+// for the sign of a running copy.
+void X11Driver::MarkInstanceWindow(Surf& sf) {
+    if (instanceClass_.empty() || strcasecmp(sf.params.className.c_str(), instanceClass_.c_str())) {
+        return;
+    }
+    long id = static_cast<long>(clipOwner_);
+    XChangeProperty(dpy_, sf.win, a_.instance, XA_WINDOW, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&id), 1);
 }
 
 } // namespace win16::display::x11

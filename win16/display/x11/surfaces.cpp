@@ -116,6 +116,7 @@ SurfaceId X11Driver::CreateSurface(const SurfaceParams& p) {
     ch.res_class = cls.data();
     XSetClassHint(dpy_, sf.win, &ch);
     SetTitleProps(dpy_, sf.win, a_, p.title);
+    MarkInstanceWindow(sf);
 
     XWMHints wmh{};
     wmh.flags = InputHint | StateHint;

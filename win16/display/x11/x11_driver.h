@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -237,7 +238,10 @@ class X11Driver final : public Driver {
     void XdndTimers();
     // foreign.cpp
     void ProtocolMessage(XClientMessageEvent& cm, Surf& sf);
-    Window FindByClass(Window w, const std::string& cls, int depth);
+    // The first window of the class, from the top, that `accept` (when given) takes.
+    Window FindByClass(Window w, const std::string& cls, int depth,
+                       const std::function<bool(Window)>& accept = {});
+    void MarkInstanceWindow(Surf& sf);
 
     Display* dpy_;
     int screen_ = 0;
@@ -253,7 +257,8 @@ class X11Driver final : public Driver {
     bool haveWm_ = false;
     bool hasShm_ = false;
     int xfixesEvent_ = 0;
-    Window clipOwner_ = 0; // owns CLIPBOARD for us and the instance selection
+    Window clipOwner_ = 0;      // owns CLIPBOARD for us and the instance selection
+    std::string instanceClass_; // the class claimed for the single instance
     // Each fetch slot receives other owners' content on a window of its own, and the
     // markers go to yet another: some owners take any property notice on the requestor
     // window for the requestor's progress in an INCR transfer.
