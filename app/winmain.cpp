@@ -29,6 +29,8 @@ BOOL InitApplication(HINSTANCE instance) {
     ScreenHeight = int16_t(GetSystemMetrics(SM_CYSCREEN));
     IsWindows30 = Windows30FromVersion(GetVersion());
     ReadSettings();
+    // The only copy runs: what an interrupted save of an earlier run left is ours to remove.
+    RemoveSaveLeftovers();
     MeasurePopup(MEASURE_BEFORE_POPUP);
 
     HWND popup = CreateWindow(POPUP_CLASS, POPUP_TITLE,

@@ -33,19 +33,15 @@ bool WriteAll(HFILE file, const void* data, UINT count) {
     return count == 0 || _lwrite(file, data, count) == count;
 }
 
-bool MakeTempOnDataDrive(LPSTR name) {
-    char temp[144];
-    temp[0] = 0;
-    BYTE drive = static_cast<BYTE>(DataDir[0]) | TF_FORCEDRIVE;
-    if (!GetTempFileName(drive, PROGRAM_NAME, 0, temp))
-        return false;
-    temp[sizeof temp - 1] = 0;
-    if (std::strlen(temp) > 59) {
-        DosDeleteFile(temp);
-        return false;
-    }
-    std::strcpy(name, temp);
-    return true;
+bool MakeTempBeside(LPCSTR target, LPSTR name) {
+    return GetReplacementFileName(target, PROGRAM_NAME, name, DATA_PATH_SIZE) != FALSE;
+}
+
+void RemoveSaveLeftovers() {
+    NormaliseDataDir();
+    char path[DATA_PATH_SIZE];
+    DataFilePath(path);
+    RemoveReplacementLeftovers(path, PROGRAM_NAME);
 }
 
 enum FileState { FILE_MISSING, FILE_READABLE, FILE_UNREADABLE };
@@ -404,7 +400,7 @@ static bool CopyFileOver(LPCSTR from, LPCSTR to) {
     if (in == HFILE_ERROR)
         return false;
     char temp[DATA_PATH_SIZE];
-    if (!MakeTempOnDataDrive(temp)) {
+    if (!MakeTempBeside(to, temp)) {
         _lclose(in);
         return false;
     }
@@ -573,7 +569,7 @@ void SaveDataFile() {
         return;
     }
     char temp[DATA_PATH_SIZE];
-    bool haveTemp = MakeTempOnDataDrive(temp);
+    bool haveTemp = MakeTempBeside(path, temp);
     HFILE out = haveTemp ? _lcreat(temp, 0) : HFILE_ERROR;
     if (out == HFILE_ERROR) {
         if (haveTemp)

@@ -44,8 +44,10 @@ RecordKind RecordTag(const BYTE* header);
 uint16_t RecordLength(const BYTE* header);
 
 // ---- Shared with the saved list -------------------------------------------------------
-// A temporary file on the data directory's drive; false when none could be made or its
-// name is longer than 59 characters.
-bool MakeTempOnDataDrive(LPSTR name);
+// A new file, marked as the program's, beside the file that it is to replace (`target`,
+// a full DOS path); false when none could be made or its name does not fit
+// DATA_PATH_SIZE. Leftovers of interrupted saves are removed at start.
+bool MakeTempBeside(LPCSTR target, LPSTR name);
+void RemoveSaveLeftovers();
 // Every byte or a failure.
 bool WriteAll(HFILE file, const void* data, UINT count);

@@ -15,7 +15,9 @@ constexpr UINT COPY_CHUNK = 32000;
 void AddToSavedList(int16_t stackIndex) {
     NormaliseDataDir();
     char temp[DATA_PATH_SIZE];
-    if (!MakeTempOnDataDrive(temp)) {
+    char target[DATA_PATH_SIZE];
+    DataFilePath(target);
+    if (!MakeTempBeside(target, temp)) {
         MessageBeep(0);
         return;
     }

@@ -3,11 +3,17 @@
 #include "kernel/paths.h"
 
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <set>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -116,16 +122,7 @@ int OpenFlags(int mode) {
 }
 
 int OpenExisting(const std::string& host, int flags) {
-    int fd = open(host.c_str(), flags | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        close(fd);
-        errno = EISDIR;
-        return -1;
-    }
-    return fd;
+    return OpenRegularFile(host, flags);
 }
 
 int CreateTruncated(const std::string& host, int attribute) {
@@ -267,7 +264,78 @@ bool DirectoryExists(const std::string& host) {
     return stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// The file a path finally names: a symbolic link's target (followed through every link,
+// whether or not the last one exists yet), else the path itself.
+std::string FinalTarget(const std::string& host) {
+    std::string path = host;
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return path;
+        char link[PATH_MAX];
+        ssize_t n = readlink(path.c_str(), link, sizeof link - 1);
+        if (n <= 0)
+            return path;
+        link[n] = 0;
+        path = link[0] == '/' ? std::string(link) : DirectoryOf(path) + "/" + link;
+    }
+    return path;
+}
+
+bool IsReplacementName(const std::string& name, const std::string& prefix) {
+    // "~" prefix "-" 8 hex digits ".TMP"
+    if (name.size() != prefix.size() + 14 || name[0] != '~' ||
+        strncasecmp(name.c_str() + 1, prefix.c_str(), prefix.size()) != 0 ||
+        name[prefix.size() + 1] != '-' || strcasecmp(name.c_str() + prefix.size() + 10, ".TMP"))
+        return false;
+    for (size_t i = prefix.size() + 2; i < prefix.size() + 10; ++i)
+        if (!isxdigit(static_cast<unsigned char>(name[i])))
+            return false;
+    return true;
+}
+
+void RemoveReplacementsIn(const std::string& dir, const std::string& prefix) {
+    DIR* d = opendir(dir.c_str());
+    if (!d)
+        return;
+    int dfd = dirfd(d);
+    while (dirent* e = readdir(d)) {
+        struct stat st;
+        if (IsReplacementName(e->d_name, prefix) &&
+            fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            st.st_uid == getuid())
+            unlinkat(dfd, e->d_name, 0);
+    }
+    closedir(d);
+}
+
 } // namespace
+
+int OpenRegularFile(const std::string& host, int flags) {
+    // Not blocking in open: a FIFO or a device in the file's place is refused, not waited on.
+    int fd = open(host.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        bool directory = S_ISDIR(st.st_mode);
+        close(fd);
+        if (!directory)
+            ReportNotRegular(host);
+        errno = directory ? EISDIR : EACCES;
+        return -1;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+void ReportNotRegular(const std::string& host) {
+    static std::set<std::string> reported;
+    if (!reported.insert(host).second)
+        return;
+    fprintf(stderr, "%s: %s is not a regular file; it is left as it is\n",
+            program_invocation_short_name, host.c_str());
+}
 
 bool WriteAllBytes(int fd, const void* data, size_t size) {
     bool failed;
@@ -591,7 +659,8 @@ BOOL DosRenameFile(LPCSTR from, LPCSTR to) {
     auto dst = ResolveDosPath(to);
     if (!src || !dst || !src->exists)
         return FALSE;
-    std::string target = dst->host;
+    // A link stays a link: its target is what is replaced.
+    std::string target = FinalTarget(dst->host);
     if (target == src->host) {
         // The same file: only the spelling of its name may change.
         auto full = FullDosPath(to);
@@ -614,4 +683,49 @@ BOOL DosRenameFile(LPCSTR from, LPCSTR to) {
 BOOL DosFlushFile(HFILE file) {
     int fd = HostDescriptor(file);
     return fd >= 0 && fsync(fd) == 0;
+}
+
+BOOL GetReplacementFileName(LPCSTR target, LPCSTR prefix, LPSTR tempFile, UINT size) {
+    if (!target || !prefix || !tempFile || !*prefix || Hit(F().tempFailAt, F().temps))
+        return FALSE;
+    auto r = ResolveDosPath(target);
+    if (!r)
+        return FALSE;
+    std::string hostDir = DirectoryOf(FinalTarget(r->host));
+    auto dosDir = HostToDosPath(hostDir);
+    if (!dosDir)
+        return FALSE;
+    if (dosDir->back() != '\\')
+        *dosDir += '\\';
+    static unsigned counter = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        unsigned n = unsigned(getpid()) * 2654435761u + unsigned(time(nullptr)) + ++counter * 7919u;
+        char name[64];
+        snprintf(name, sizeof name, "~%s-%08X.TMP", prefix, n);
+        std::string dos = *dosDir + name;
+        if (dos.size() >= size)
+            return FALSE;
+        std::string host = (hostDir == "/" ? "" : hostDir) + "/" + name;
+        int fd = open(host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            close(fd);
+            std::memcpy(tempFile, dos.c_str(), dos.size() + 1);
+            return TRUE;
+        }
+        if (errno != EEXIST)
+            return FALSE;
+    }
+    return FALSE;
+}
+
+void RemoveReplacementLeftovers(LPCSTR target, LPCSTR prefix) {
+    if (!target || !prefix || !*prefix)
+        return;
+    auto r = ResolveDosPath(target);
+    if (!r)
+        return;
+    std::string here = DirectoryOf(r->host), there = DirectoryOf(FinalTarget(r->host));
+    RemoveReplacementsIn(here, prefix);
+    if (there != here)
+        RemoveReplacementsIn(there, prefix);
 }

@@ -9,6 +9,11 @@
 
 namespace win16 {
 
+// open(2) of a regular file only, without blocking on a FIFO or a device; anything else
+// is reported once on stderr and refused (-1, errno EACCES; EISDIR for a directory).
+int OpenRegularFile(const std::string& host, int flags);
+void ReportNotRegular(const std::string& host);
+
 // ---- Shared with the profile code ---------------------------------------------------
 // Writes all of `data` to `fd`, honouring the injected disk limit. False on any shortfall.
 bool WriteAllBytes(int fd, const void* data, size_t size);
@@ -25,7 +30,8 @@ void ShortNthWrite(int n, UINT bytes); // the nth _lwrite stores only `bytes` by
 void FailNthRead(int n);               // the nth _lread fails: HFILE_ERROR, nothing read
 void ShortNthRead(int n, UINT bytes);  // the nth _lread reads at most `bytes` bytes
 void FailNthCreate(int n);             // the nth _lcreat (and OpenFile OF_CREATE) fails
-void FailNthTempFileName(int n);       // the nth GetTempFileName that creates a file gives 0
+void FailNthTempFileName(int n);       // the nth GetTempFileName that creates a file (or
+                                       // GetReplacementFileName) gives 0
 void FailNthRename(int n);             // the nth DosRenameFile or profile write fails at once
 void DiskFullAfter(long long bytes);   // every write stops once `bytes` more have been stored
                                        // (negative: no limit)

@@ -111,11 +111,13 @@ ProfileFile Load(const std::string& host) {
         return c.file;
     p.exists = true;
     p.mode = st.st_mode & 07777;
+    if (!S_ISREG(st.st_mode))
+        ReportNotRegular(host);
     if (!S_ISREG(st.st_mode) || st.st_size > kMaxProfileBytes)
         return p;
     timespec before;
     clock_gettime(CLOCK_REALTIME, &before);
-    int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = OpenRegularFile(host, O_RDONLY);
     if (fd < 0)
         return p;
     ++Reads();

@@ -137,12 +137,20 @@ UINT GetWindowsDirectory(LPSTR buffer, UINT size);
 BOOL DosDeleteFile(LPCSTR path);
 // Replaces the target atomically, also across file systems.
 BOOL DosRenameFile(LPCSTR from, LPCSTR to);
+// A new exclusive private file for the replacement of `target`, made beside the file it
+// will replace (beside a symbolic link's target, so that the link stays), named
+// "~<prefix>-<8 hex digits>.TMP". Its DOS path goes to tempFile (size bytes); FALSE when
+// none could be made or the path does not fit.
+BOOL GetReplacementFileName(LPCSTR target, LPCSTR prefix, LPSTR tempFile, UINT size);
+// Removes what GetReplacementFileName made with this prefix in the directory of
+// `target` and in the directory of its link target: the leftovers of interrupted saves.
+void RemoveReplacementLeftovers(LPCSTR target, LPCSTR prefix);
 // Forces written data to the disk; FALSE when it could not be stored.
 BOOL DosFlushFile(HFILE file);
 
 // ---- Profiles ------------------------------------------------------------------------
-int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR result,
-                            int size, LPCSTR file);
+int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR result, int size,
+                            LPCSTR file);
 UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int defaultValue, LPCSTR file);
 BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file);
 
