@@ -217,6 +217,126 @@ TEST_F(ClipboardTest, OwnerThatNeverAnswersDoesNotHang) {
     EXPECT_EQ(WaitChild(silent), 0);
 }
 
+// 17 owners that take the clipboard and never answer, one after another: each may cost
+// its own change, never the next owner's.
+TEST_F(ClipboardTest, StalledOwnersCostOnlyTheirOwnChanges) {
+    Display* dpy = d->display();
+    Atom clip = XInternAtom(dpy, "CLIPBOARD", False);
+    std::vector<pid_t> stalled;
+    for (int i = 0; i < 17; ++i) {
+        Window before = XGetSelectionOwner(dpy, clip);
+        stalled.push_back(
+            ForkClient([](Display* c) { return OwnClipboard(c, "", nullptr, false); }));
+        ASSERT_TRUE(PumpUntil(*d, [&] {
+            Window now = XGetSelectionOwner(dpy, clip);
+            return now != None && now != before;
+        }));
+    }
+    const std::string text = "copied right after the stalled owners";
+    std::string f = TempFile(text);
+    RunPumping(*d, "xclip -selection clipboard -i " + f);
+    auto copied = std::chrono::steady_clock::now();
+    ASSERT_TRUE(PumpUntil(*d, [&] { return !rec.clips.empty() && rec.clips.back().text == text; }))
+        << "the copy after the stalled owners was lost";
+    double ms = std::chrono::duration<double, std::milli>(rec.clipTimes.back() - copied).count();
+    std::printf("capture of a copy right after 17 stalled owners: %.0f ms\n", ms);
+    RecordProperty("capture_ms", std::to_string(ms));
+    EXPECT_LT(ms, double(win16::display::x11::kClipboardTimeoutMs))
+        << "it waited for the stalled owners to time out";
+    for (size_t i = 0; i + 1 < rec.clips.size(); ++i) {
+        EXPECT_FALSE(rec.clips[i].hasText) << i;
+    }
+    for (pid_t p : stalled) {
+        EXPECT_EQ(WaitChild(p), 0);
+    }
+    unlink(f.c_str());
+}
+
+// An owner that answers the text with INCR and then sends a byte a piece, slowly and for
+// good, even after it has lost the clipboard.
+int TrickleIncr(Display* dpy) {
+    Window w = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
+    Atom clip = XInternAtom(dpy, "CLIPBOARD", False);
+    Atom targets = XInternAtom(dpy, "TARGETS", False);
+    Atom utf8 = XInternAtom(dpy, "UTF8_STRING", False);
+    Atom incr = XInternAtom(dpy, "INCR", False);
+    XSetSelectionOwner(dpy, clip, w, CurrentTime);
+    XSync(dpy, False);
+    Window requestor = None;
+    Atom property = None;
+    for (;;) {
+        XEvent ev;
+        XNextEvent(dpy, &ev);
+        if (ev.type == SelectionRequest) {
+            XSelectionRequestEvent& rq = ev.xselectionrequest;
+            Atom given = rq.property;
+            if (rq.target == targets) {
+                Atom list[2] = {targets, utf8};
+                XChangeProperty(dpy, rq.requestor, rq.property, XA_ATOM, 32, PropModeReplace,
+                                reinterpret_cast<unsigned char*>(list), 2);
+            } else if (rq.target == utf8) {
+                XSelectInput(dpy, rq.requestor, PropertyChangeMask);
+                long size = 1 << 20;
+                XChangeProperty(dpy, rq.requestor, rq.property, incr, 32, PropModeReplace,
+                                reinterpret_cast<unsigned char*>(&size), 1);
+                requestor = rq.requestor;
+                property = rq.property;
+            } else {
+                given = None;
+            }
+            AnswerSelection(dpy, rq, given);
+        } else if (ev.type == PropertyNotify && ev.xproperty.window == requestor &&
+                   ev.xproperty.atom == property && ev.xproperty.state == PropertyDelete) {
+            usleep(100000);
+            XChangeProperty(dpy, requestor, property, XInternAtom(dpy, "UTF8_STRING", False), 8,
+                            PropModeReplace, reinterpret_cast<const unsigned char*>("x"), 1);
+            XFlush(dpy);
+        }
+    }
+}
+
+TEST_F(ClipboardTest, TrickledTransferNeitherHoldsBackTheNextCopyNorLastsForGood) {
+    Display* dpy = d->display();
+    Atom clip = XInternAtom(dpy, "CLIPBOARD", False);
+    auto ownedBy = [&](Window before) {
+        return PumpUntil(*d, [&] {
+            Window now = XGetSelectionOwner(dpy, clip);
+            return now != None && now != before;
+        });
+    };
+    pid_t first = ForkClient(TrickleIncr);
+    ASSERT_TRUE(ownedBy(None));
+    PumpFor(*d, 500); // well into the trickle
+    const std::string text = "copied while another owner trickles";
+    std::string f = TempFile(text);
+    RunPumping(*d, "xclip -selection clipboard -i " + f);
+    auto copied = std::chrono::steady_clock::now();
+    ASSERT_TRUE(PumpUntil(*d, [&] { return !rec.clips.empty() && rec.clips.back().text == text; }))
+        << "the copy waited behind the trickle";
+    double ms = std::chrono::duration<double, std::milli>(rec.clipTimes.back() - copied).count();
+    EXPECT_LT(ms, double(win16::display::x11::kClipboardTimeoutMs));
+    ASSERT_EQ(rec.clips.size(), 2u);
+    EXPECT_FALSE(rec.clips[0].hasText);
+
+    // Alone, a trickle ends at the fetch's overall deadline as a change without text.
+    Window xclip = XGetSelectionOwner(dpy, clip);
+    pid_t second = ForkClient(TrickleIncr);
+    ASSERT_TRUE(ownedBy(xclip));
+    auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(PumpUntil(
+        *d, [&] { return rec.clips.size() == 3; },
+        int(win16::display::x11::kFetchOverallMs) + 10000));
+    EXPECT_FALSE(rec.clips[2].hasText);
+    EXPECT_GE(std::chrono::steady_clock::now() - started,
+              std::chrono::milliseconds(win16::display::x11::kClipboardTimeoutMs))
+        << "given up although it made progress";
+    for (pid_t p : {first, second}) {
+        kill(p, SIGKILL);
+        WaitChild(p);
+    }
+    unlink(f.c_str());
+}
+
 // Copies made back to back by a script: each arrives, in order, with its own text.
 // Returns what is wrong, empty when nothing is; `onlyLost` tells that nothing arrived
 // wrong or out of order and only some changes were lost.

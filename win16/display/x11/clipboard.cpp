@@ -197,24 +197,23 @@ void X11Driver::StartFetch(Window owner, Time when) {
     f.seq = nextSeq_++;
     f.owner = owner;
     f.requestTime = when;
-    f.deadline = Now() + kClipboardTimeoutMs;
     DWORD now = Now();
-    for (int s = 0; s < kFetchSlots; ++s) {
-        bool busy = static_cast<int32_t>(now - slotFreeAt_[s]) < 0;
-        for (auto& g : fetches_) {
-            busy = busy || (!g.done && g.slot == s);
-        }
+    f.deadline = now + kClipboardTimeoutMs;
+    f.overall = now + kFetchOverallMs;
+    for (int s = 0; s < kFetchSlots && f.slot < 0; ++s) {
+        bool busy = std::any_of(fetches_.begin(), fetches_.end(),
+                                [&](const Fetch& g) { return !g.done && g.slot == s; });
         if (!busy) {
             f.slot = s;
-            break;
         }
     }
     if (f.slot < 0) {
-        // Every slot is waiting for slow owners: this change cannot be read safely.
-        f.done = true;
-        f.unreliable = true;
-        fetches_.push_back(f);
-        return;
+        // Every slot waits for an older owner, which has lost the clipboard since: the
+        // oldest one gives up its change, never the newest owner.
+        auto oldest = std::find_if(fetches_.begin(), fetches_.end(),
+                                   [](const Fetch& g) { return !g.done && g.slot >= 0; });
+        f.slot = oldest->slot;
+        GiveUpFetch(*oldest);
     }
     fetches_.push_back(f);
     Fetch& g = fetches_.back();
@@ -226,19 +225,31 @@ void X11Driver::StartFetch(Window owner, Time when) {
     SendRound(g, {{a_.targets, a_.slotTargets[g.slot]}, {a_.utf8, a_.slotData[g.slot]}});
 }
 
+void X11Driver::NewSlotWindows(int slot) {
+    for (Window* w : {&slotWin_[slot], &slotMarkWin_[slot]}) {
+        if (*w) {
+            XDestroyWindow(dpy_, *w);
+        }
+        XSetWindowAttributes wa{};
+        wa.event_mask = PropertyChangeMask;
+        *w = XCreateWindow(dpy_, root_, -10, -10, 1, 1, 0, CopyFromParent, InputOnly,
+                           CopyFromParent, CWEventMask, &wa);
+    }
+}
+
 void X11Driver::SendRound(Fetch& f, const std::vector<std::pair<Atom, Atom>>& requests) {
     f.haveMark0 = f.haveMark1 = false;
     ++f.round;
     for (auto& [target, prop] : requests) {
         XDeleteProperty(dpy_, slotWin_[f.slot], prop);
     }
-    XChangeProperty(dpy_, markWin_, a_.slotMark0[f.slot], XA_INTEGER, 32, PropModeAppend, nullptr,
-                    0);
+    XChangeProperty(dpy_, slotMarkWin_[f.slot], a_.slotMark0[f.slot], XA_INTEGER, 32,
+                    PropModeAppend, nullptr, 0);
     for (auto& [target, prop] : requests) {
         XConvertSelection(dpy_, a_.clipboard, target, prop, slotWin_[f.slot], f.requestTime);
     }
-    XChangeProperty(dpy_, markWin_, a_.slotMark1[f.slot], XA_INTEGER, 32, PropModeAppend, nullptr,
-                    0);
+    XChangeProperty(dpy_, slotMarkWin_[f.slot], a_.slotMark1[f.slot], XA_INTEGER, 32,
+                    PropModeAppend, nullptr, 0);
     XFlush(dpy_);
 }
 
@@ -344,7 +355,7 @@ void X11Driver::FetchProperty(XPropertyEvent& pe) {
             continue;
         }
         int s = f.slot;
-        bool marker = pe.window == markWin_;
+        bool marker = pe.window == slotMarkWin_[s];
         if (marker && pe.atom == a_.slotMark0[s]) {
             f.haveMark0 = true;
             f.mark0 = pe.time;
@@ -456,7 +467,33 @@ void X11Driver::AdvanceFetch(Fetch& f) {
 void X11Driver::FinishFetch(Fetch& f, bool hasText) {
     f.done = true;
     f.hasText = hasText;
+    f.doneAt = Now();
 }
+
+void X11Driver::GiveUpFetch(Fetch& f) {
+    FinishFetch(f, false);
+    f.givenUp = true;
+    f.waitTargets = f.waitData = f.waitHint = f.dataIncr = f.hintIncr = false;
+    f.data.clear();
+    f.data.shrink_to_fit();
+    if (!dead_) {
+        NewSlotWindows(f.slot);
+    }
+}
+
+namespace {
+
+// When a later owner's text has been read, since when; 0 when none has been.
+DWORD OvertakenSince(const std::deque<Fetch>& fetches, const Fetch& f) {
+    for (const Fetch& g : fetches) {
+        if (g.seq > f.seq && g.done && !g.unreliable && !g.givenUp) {
+            return g.doneAt ? g.doneAt : 1;
+        }
+    }
+    return 0;
+}
+
+} // namespace
 
 void X11Driver::DeliverFetches() {
     while (!fetches_.empty() && fetches_.front().done) {
@@ -510,15 +547,16 @@ void X11Driver::DeliverFetches() {
 void X11Driver::ClipboardTimers() {
     DWORD now = Now();
     bool changed = false;
+    auto due = [&](DWORD t) { return static_cast<int32_t>(now - t) >= 0; };
     for (auto& f : fetches_) {
-        if (!f.done && static_cast<int32_t>(now - f.deadline) >= 0) {
-            // The owner never answered (or stopped half-way): a change without text. Its
-            // slot rests a while, so a late answer cannot be taken for another owner's.
-            f.done = true;
-            f.hasText = false;
-            if (f.slot >= 0) {
-                slotFreeAt_[f.slot] = now + 30000;
-            }
+        if (f.done) {
+            continue;
+        }
+        // The owner never answered, stopped half-way, trickles for too long, or keeps a
+        // later owner's text waiting: its own change goes without text.
+        DWORD overtaken = OvertakenSince(fetches_, f);
+        if (due(f.deadline) || due(f.overall) || (overtaken && due(overtaken + kOvertakenMs))) {
+            GiveUpFetch(f);
             changed = true;
         }
     }
@@ -551,6 +589,10 @@ std::optional<DWORD> X11Driver::ClipboardDeadline() {
     for (auto& f : fetches_) {
         if (!f.done) {
             consider(f.deadline);
+            consider(f.overall);
+            if (DWORD overtaken = OvertakenSince(fetches_, f)) {
+                consider(overtaken + kOvertakenMs);
+            }
         }
     }
     for (auto& o : incrOut_) {

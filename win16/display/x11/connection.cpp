@@ -152,9 +152,8 @@ X11Driver::X11Driver(Display* dpy) : dpy_(dpy) {
                                CopyFromParent, CWEventMask, &wa);
     markWin_ = XCreateWindow(dpy_, root_, -10, -10, 1, 1, 0, CopyFromParent, InputOnly,
                              CopyFromParent, CWEventMask, &wa);
-    for (Window& w : slotWin_) {
-        w = XCreateWindow(dpy_, root_, -10, -10, 1, 1, 0, CopyFromParent, InputOnly, CopyFromParent,
-                          CWEventMask, &wa);
+    for (int s = 0; s < kFetchSlots; ++s) {
+        NewSlotWindows(s);
     }
     XFixesSelectSelectionInput(dpy_, markWin_, a_.clipboard,
                                XFixesSetSelectionOwnerNotifyMask |
@@ -216,7 +215,7 @@ void X11Driver::ConnectionLost() {
 
 int X11Driver::SlotOf(Window w) const {
     for (int i = 0; i < kFetchSlots; ++i) {
-        if (slotWin_[i] == w) {
+        if (slotWin_[i] == w || slotMarkWin_[i] == w) {
             return i;
         }
     }
@@ -497,7 +496,7 @@ void X11Driver::Dispatch(XEvent& ev) {
         }
         return;
     case PropertyNotify:
-        if (ev.xproperty.window == markWin_ || SlotOf(ev.xproperty.window) >= 0) {
+        if (SlotOf(ev.xproperty.window) >= 0) {
             FetchProperty(ev.xproperty);
             return;
         }

@@ -26,9 +26,12 @@ constexpr long kProtocolMagic = 0x5a4c4252; // "ZLBR"
 constexpr UINT kWmCommand = 0x0111;
 
 // Clipboard limits: UTF-8 bytes above the cap count as no text; an owner that has not
-// made progress for the timeout is given up.
+// made progress for the timeout, or has not finished by the overall deadline, is given
+// up; so is one still unfinished a while after a later owner's text has been read.
 constexpr size_t kClipboardCap = 16u << 20;
 constexpr DWORD kClipboardTimeoutMs = 2000;
+constexpr DWORD kFetchOverallMs = 10000;
+constexpr DWORD kOvertakenMs = 250;
 constexpr int kFetchSlots = 16;
 
 // Drops: the uri-list is bounded, so are the names in it.
@@ -101,10 +104,12 @@ struct Fetch {
     bool dataIncr = false, hintIncr = false;
     bool dataOk = false;
     std::string data, hint;
-    bool done = false, unreliable = false, superseded = false, ownerGone = false;
+    bool done = false, unreliable = false, superseded = false, ownerGone = false, givenUp = false;
     bool hasText = false;
     bool tooBig = false;
-    DWORD deadline = 0;
+    DWORD deadline = 0; // of the next sign of progress
+    DWORD overall = 0;  // of the whole fetch
+    DWORD doneAt = 0;
 };
 
 // Our content being sent in pieces to a requestor.
@@ -220,6 +225,10 @@ class X11Driver final : public Driver {
     void FetchProperty(XPropertyEvent& pe);
     void AdvanceFetch(Fetch& f);
     void FinishFetch(Fetch& f, bool hasText);
+    // Ends a fetch without text; its slot gets new windows, so a late answer to it can
+    // never be taken for the next fetch's.
+    void GiveUpFetch(Fetch& f);
+    void NewSlotWindows(int slot);
     void DeliverFetches();
     // Reads (and deletes, with `remove`) a property of ours; false when it is missing or
     // above `cap`.
@@ -263,7 +272,8 @@ class X11Driver final : public Driver {
     // markers go to yet another: some owners take any property notice on the requestor
     // window for the requestor's progress in an INCR transfer.
     Window slotWin_[kFetchSlots] = {};
-    Window markWin_ = 0;
+    Window slotMarkWin_[kFetchSlots] = {};
+    Window markWin_ = 0; // hears of the owner changes
     int SlotOf(Window w) const;
     std::string hostname_;
     Time lastTime_ = 0; // the latest server time seen in an event
@@ -290,7 +300,6 @@ class X11Driver final : public Driver {
     };
     std::deque<Change> changes_;
     Window currentOwner_ = 0; // the owner the latest change named
-    DWORD slotFreeAt_[kFetchSlots] = {};
     bool owning_ = false;
     Time ownTime_ = 0;
     std::string ownUtf8_;
