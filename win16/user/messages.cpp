@@ -197,8 +197,13 @@ BOOL GetMessage(LPMSG msg, HWND hwnd, UINT first, UINT last) {
     for (;;) {
         if (Take(msg, hwnd, first, last, true)) {
             s.current = *msg;
+            // A long run of queued messages (a flood from another program) still lets the
+            // display tell now and then what cannot wait: the end of the session.
+            if (++s.takenWithoutWaiting % 1024 == 0)
+                display::Current().Poll();
             return msg->message != WM_QUIT;
         }
+        s.takenWithoutWaiting = 0;
         PresentAll();
         display::Current().Wait(NextTimerDue());
     }

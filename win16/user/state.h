@@ -136,6 +136,7 @@ struct State {
 
     ClipboardState clip;
     bool actingAsOtherProgram = false;
+    unsigned takenWithoutWaiting = 0; // messages GetMessage returned since it last waited
     bool refuseTimers = false;
     bool instanceClaimed = false;
     bool altAlone = false; // Alt went down and nothing else came since

@@ -327,6 +327,7 @@ void X11Driver::FetchSelectionNotify(XSelectionEvent& se) {
             f->dataOk = ok && format == 8;
             if (f->dataOk) {
                 f->data = std::move(value);
+                f->dataType = type;
             } else if (se.property != None && !ok) {
                 f->tooBig = true; // present but above the cap
             }
@@ -394,6 +395,9 @@ void X11Driver::FetchProperty(XPropertyEvent& pe) {
                 into.clear();
             } else if (!(data && f.tooBig)) {
                 into += chunk;
+                if (data) {
+                    f.dataType = type;
+                }
             }
         } else {
             continue;
@@ -521,7 +525,11 @@ void X11Driver::DeliverFetches() {
         ct.hasText = f.hasText;
         std::string utf8;
         if (f.hasText) {
-            utf8 = f.dataTarget == a_.string ? Latin1ToUtf8(f.data) : std::move(f.data);
+            // By the type of the reply, whatever was asked for; an unknown type by the target.
+            bool latin1 = f.dataType == a_.string ||
+                          (f.dataType != a_.utf8 && f.dataType != a_.textPlainUtf8 &&
+                           f.dataTarget == a_.string);
+            utf8 = latin1 ? Latin1ToUtf8(f.data) : std::move(f.data);
             size_t nul = utf8.find('\0');
             if (nul != std::string::npos) {
                 utf8.resize(nul);

@@ -449,22 +449,39 @@ void X11Driver::DeliverEndSession() {
 }
 
 void X11Driver::DrainEvents() {
+    // What is queued is taken in batches, each in one pass, so a flood costs time in
+    // proportion to its length; between batches a request to end is honoured.
+    constexpr int kBatch = 4096;
+    std::vector<XEvent> batch;
     while (!dead_ && XPending(dpy_) > 0) {
-        XEvent ev;
+        batch.clear();
+        for (int n = XEventsQueued(dpy_, QueuedAlready); n > 0 && batch.size() < kBatch; --n) {
+            batch.emplace_back();
+            XNextEvent(dpy_, &batch.back());
+        }
         // A new clipboard owner goes first: its text must be asked for before the next
         // owner can replace it. (Their order among themselves is kept.)
-        if (XCheckTypedEvent(dpy_, xfixesEvent_ + XFixesSelectionNotify, &ev)) {
-            ClipboardOwnerChanged(ev);
-            continue;
+        int ownerChange = xfixesEvent_ + XFixesSelectionNotify;
+        for (XEvent& ev : batch) {
+            if (ev.type == ownerChange) {
+                ClipboardOwnerChanged(ev);
+            }
         }
-        XNextEvent(dpy_, &ev);
-        if (XFilterEvent(&ev, None)) {
-            continue;
+        for (XEvent& ev : batch) {
+            if (dead_) {
+                break;
+            }
+            if (ev.type == ownerChange || XFilterEvent(&ev, None)) {
+                continue;
+            }
+            if (Time t = EventTime(ev)) {
+                lastTime_ = t;
+            }
+            Dispatch(ev);
         }
-        if (Time t = EventTime(ev)) {
-            lastTime_ = t;
+        if (gSignalled) {
+            CheckSignals();
         }
-        Dispatch(ev);
     }
 }
 

@@ -101,6 +101,7 @@ struct Fetch {
     bool targetsKnown = false;
     std::vector<Atom> targets;
     Atom dataTarget = 0;
+    Atom dataType = 0; // the type the owner gave its text, which tells how to decode it
     bool dataIncr = false, hintIncr = false;
     bool dataOk = false;
     std::string data, hint;
