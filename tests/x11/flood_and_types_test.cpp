@@ -15,6 +15,8 @@ TEST_F(ZelbrimX11, AFloodOfClientMessagesIsDrainedAtOnceAndTermStillEndsIt) {
         pid_t pid = Start();
         std::string id = WaitForPopup();
         ASSERT_FALSE(id.empty());
+        Copy(term ? "before the TERM" : "before the close"); // its loop runs
+        ASSERT_TRUE(CopyTaken());
         Display* dpy = XOpenDisplay(nullptr);
         ASSERT_TRUE(dpy);
         Window popup = std::stoul(id);
