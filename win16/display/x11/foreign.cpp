@@ -128,19 +128,6 @@ bool X11Driver::PostForeign(ForeignId id, UINT msg, WPARAM wParam, DWORD lParam)
     return ok != 0;
 }
 
-void X11Driver::ProtocolMessage(XClientMessageEvent& cm, Surf& sf) {
-    // From outside only WM_COMMAND is taken, and only in our own format.
-    if (cm.message_type != a_.message || cm.format != 32 || cm.data.l[3] != kProtocolMagic) {
-        return;
-    }
-    UINT msg = static_cast<UINT>(cm.data.l[0] & 0xffff);
-    if (msg != kWmCommand || (cm.data.l[0] & ~0xffffL) != 0) {
-        return;
-    }
-    Sink().ForeignMessage(sf.id, msg, static_cast<WPARAM>(cm.data.l[1] & 0xffff),
-                          static_cast<DWORD>(cm.data.l[2] & 0xffffffffL));
-}
-
 // Any client can own the selection. Only a running copy counts: its selection window
 // names the class of its popup, and a window of that class names the selection window
 // back as the one it takes our messages for.

@@ -859,16 +859,22 @@ void X11Driver::SurfaceEvent(XEvent& ev, Surf& sf) {
         KeyEvent(ev.xkey, sf);
         break;
     case ClientMessage: {
-        XClientMessageEvent& cm = ev.xclient;
-        if (cm.message_type == a_.wmProtocols && cm.format == 32) {
-            Atom what = static_cast<Atom>(cm.data.l[0]);
-            if (what == a_.wmDelete) {
-                Sink().CloseRequested(sf.id);
-            } else if (what == a_.wmTakeFocus) {
-                XSetInputFocus(dpy_, sf.win, RevertToParent, static_cast<Time>(cm.data.l[1]));
-            }
-        } else if (!XdndMessage(cm)) {
-            ProtocolMessage(cm, sf);
+        ClientRequest rq = DecodeClientMessage(ev.xclient, a_);
+        switch (rq.kind) {
+        case ClientRequest::Close:
+            Sink().CloseRequested(sf.id);
+            break;
+        case ClientRequest::TakeFocus:
+            XSetInputFocus(dpy_, sf.win, RevertToParent, rq.time);
+            break;
+        case ClientRequest::Command:
+            Sink().ForeignMessage(sf.id, rq.msg, rq.wParam, rq.lParam);
+            break;
+        case ClientRequest::Ignored:
+            break;
+        default:
+            XdndMessage(rq, sf);
+            break;
         }
         break;
     }

@@ -50,6 +50,24 @@ UINT KeysymToVk(unsigned long keysym);
 std::string ClipboardUtf8ToAnsi(std::string_view utf8);
 std::string ClipboardAnsiToUtf8(std::string_view ansi);
 
+struct Atoms;
+
+// What a ClientMessage to one of our windows asks; Ignored for anything we do not take.
+struct ClientRequest {
+    enum Kind { Ignored, Close, TakeFocus, DragEnter, DragPosition, DragLeave, DragDrop, Command };
+    Kind kind = Ignored;
+    Time time = 0;         // TakeFocus, DragDrop
+    Window source = 0;     // the drag source, in every XDND step
+    long version = 0;      // DragEnter: the source's XDND version
+    bool typeList = false; // DragEnter: the types are in the source's XdndTypeList
+    Atom types[3] = {};    // DragEnter: otherwise the first three types
+    int x = 0, y = 0;      // DragPosition: the pointer, in root coordinates
+    UINT msg = 0;          // Command: WM_COMMAND with its parameters
+    WPARAM wParam = 0;
+    DWORD lParam = 0;
+};
+ClientRequest DecodeClientMessage(const XClientMessageEvent& cm, const Atoms& atoms);
+
 struct Atoms {
     Atom clipboard, targets, timestamp, multiple, atomPair, integer, atom, utf8, string, text,
         textPlain, textPlainUtf8, incr, passwordHint;
@@ -242,12 +260,11 @@ class X11Driver final : public Driver {
     void ClipboardTimers();
     std::optional<DWORD> ClipboardDeadline();
     // xdnd.cpp
-    bool XdndMessage(XClientMessageEvent& cm);
+    void XdndMessage(const ClientRequest& rq, Surf& sf);
     void XdndSelectionNotify(XSelectionEvent& se);
     void XdndFinish(bool accepted);
     void XdndTimers();
     // foreign.cpp
-    void ProtocolMessage(XClientMessageEvent& cm, Surf& sf);
     // The first window of the class, from the top, that `accept` (when given) takes.
     Window FindByClass(Window w, const std::string& cls, int depth,
                        const std::function<bool(Window)>& accept = {});
