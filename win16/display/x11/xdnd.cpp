@@ -67,11 +67,11 @@ std::string FileUriPath(std::string_view uri, std::string_view hostname) {
                 return {};
             }
             c = static_cast<char>(hi * 16 + lo);
-            if (c == '\0') {
-                return {};
-            }
             i += 2;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
+        }
+        // Encoded or not, a control character is no part of a name we hand on: a line
+        // break would split the pasted list, and start a command in a terminal.
+        if (static_cast<unsigned char>(c) < 0x20) {
             return {};
         }
         path += c;
@@ -144,33 +144,23 @@ static void SendXdnd(Display* dpy, Window to, Atom type, long l0, long l1, long 
     XFlush(dpy);
 }
 
-bool X11Driver::XdndMessage(XClientMessageEvent& cm) {
-    Atom t = cm.message_type;
-    if (t != a_.xdndEnter && t != a_.xdndPosition && t != a_.xdndLeave && t != a_.xdndDrop) {
-        return false;
-    }
-    Surf* sf = Find(cm.window);
-    if (!sf || cm.format != 32) {
-        return true;
-    }
-    Window source = static_cast<Window>(cm.data.l[0]);
-    if (t == a_.xdndEnter) {
-        long version = (cm.data.l[1] >> 24) & 0xff;
+void X11Driver::XdndMessage(const ClientRequest& rq, Surf& sf) {
+    if (rq.kind == ClientRequest::DragEnter) {
         drag_ = {};
-        if (version < 3) {
-            return true;
+        if (rq.version < 3) {
+            return;
         }
         // Followed even where files are not taken, so the source hears a refusal.
         drag_.active = true;
-        drag_.source = source;
-        drag_.target = sf->win;
-        drag_.surface = sf->id;
-        if (cm.data.l[1] & 1) {
+        drag_.source = rq.source;
+        drag_.target = sf.win;
+        drag_.surface = sf.id;
+        if (rq.typeList) {
             Atom type = None;
             int format = 0;
             unsigned long n = 0, after = 0;
             unsigned char* data = nullptr;
-            if (XGetWindowProperty(dpy_, source, a_.xdndTypeList, 0, 64, False, XA_ATOM, &type,
+            if (XGetWindowProperty(dpy_, rq.source, a_.xdndTypeList, 0, 64, False, XA_ATOM, &type,
                                    &format, &n, &after, &data) == Success &&
                 data) {
                 auto* list = reinterpret_cast<unsigned long*>(data);
@@ -180,39 +170,36 @@ bool X11Driver::XdndMessage(XClientMessageEvent& cm) {
                 XFree(data);
             }
         } else {
-            for (int i = 2; i < 5; ++i) {
-                drag_.offersUris =
-                    drag_.offersUris || static_cast<Atom>(cm.data.l[i]) == a_.uriList;
+            for (Atom type : rq.types) {
+                drag_.offersUris = drag_.offersUris || type == a_.uriList;
             }
         }
-        return true;
+        return;
     }
-    if (!drag_.active || source != drag_.source || drag_.target != sf->win) {
-        return true;
+    if (!drag_.active || rq.source != drag_.source || drag_.target != sf.win) {
+        return;
     }
-    if (t == a_.xdndPosition) {
-        drag_.x = static_cast<int>((cm.data.l[2] >> 16) & 0xffff);
-        drag_.y = static_cast<int>(cm.data.l[2] & 0xffff);
-        bool inside = drag_.x >= sf->rect.left && drag_.x < sf->rect.right &&
-                      drag_.y >= sf->rect.top && drag_.y < sf->rect.bottom;
-        drag_.accepted = sf->acceptFiles && drag_.offersUris && inside;
-        SendXdnd(dpy_, source, a_.xdndStatus, static_cast<long>(sf->win), drag_.accepted ? 1 : 0, 0,
-                 0, drag_.accepted ? static_cast<long>(a_.xdndActionCopy) : 0);
-    } else if (t == a_.xdndLeave) {
+    if (rq.kind == ClientRequest::DragPosition) {
+        drag_.x = rq.x;
+        drag_.y = rq.y;
+        bool inside = drag_.x >= sf.rect.left && drag_.x < sf.rect.right &&
+                      drag_.y >= sf.rect.top && drag_.y < sf.rect.bottom;
+        drag_.accepted = sf.acceptFiles && drag_.offersUris && inside;
+        SendXdnd(dpy_, rq.source, a_.xdndStatus, static_cast<long>(sf.win), drag_.accepted ? 1 : 0,
+                 0, 0, drag_.accepted ? static_cast<long>(a_.xdndActionCopy) : 0);
+    } else if (rq.kind == ClientRequest::DragLeave) {
         drag_ = {};
-    } else if (t == a_.xdndDrop) {
+    } else if (rq.kind == ClientRequest::DragDrop) {
         if (!drag_.accepted || drag_.dropping) {
             XdndFinish(false);
-            return true;
+            return;
         }
         drag_.dropping = true;
         drag_.deadline = Now() + kDropTimeoutMs;
-        XDeleteProperty(dpy_, sf->win, a_.dropProperty);
-        XConvertSelection(dpy_, a_.xdndSelection, a_.uriList, a_.dropProperty, sf->win,
-                          static_cast<Time>(cm.data.l[2]));
+        XDeleteProperty(dpy_, sf.win, a_.dropProperty);
+        XConvertSelection(dpy_, a_.xdndSelection, a_.uriList, a_.dropProperty, sf.win, rq.time);
         XFlush(dpy_);
     }
-    return true;
 }
 
 void X11Driver::XdndSelectionNotify(XSelectionEvent& se) {

@@ -1,0 +1,55 @@
+// The uri-list of a drop: whatever another program offers, the paths taken are absolute,
+// free of control characters and bounded, at most the bounded number of them; and the
+// paths written back as a uri-list (percent-encoded) read back the same.
+#include "display/x11/x11_driver.h"
+
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+void Fail(const char* what) {
+    std::fprintf(stderr, "uri_list: %s\n", what);
+    std::abort();
+}
+
+std::string Encode(const std::vector<std::string>& paths) {
+    std::string list = "# written back\r\n";
+    for (const std::string& p : paths) {
+        list += "file://zelhost";
+        for (unsigned char c : p) {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+            list += std::isalnum(c) || c == '/' ? std::string(1, char(c)) : escaped;
+        }
+        list += "\r\n";
+    }
+    return list;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using win16::display::x11::UriListToPaths;
+    std::string_view list(reinterpret_cast<const char*>(data), size);
+    std::vector<std::string> paths = UriListToPaths(list, "zelhost");
+    if (paths.size() > win16::display::x11::kDropMaxFiles)
+        Fail("more files than the bound");
+    for (const std::string& p : paths) {
+        if (p.empty() || p[0] != '/')
+            Fail("a path that is not absolute");
+        if (p.size() > 4096)
+            Fail("a path longer than the bound");
+        for (unsigned char c : p)
+            if (c < 0x20)
+                Fail("a control character in a path");
+    }
+    if (UriListToPaths(Encode(paths), "ZELHOST") != paths)
+        Fail("the paths written as a uri-list did not read back the same");
+    return 0;
+}
