@@ -1,6 +1,7 @@
 // The settings file: any bytes in ZELVANES.INI are read as the start reads them, written back
-// as the end writes them and read again, which must give the same settings. The profile calls
-// are also asked for the sections and keys the file names (lists cut to small buffers
+// as the end writes them and read again, which must give the same settings (but the saved
+// list's slots, written as 2 while the data file is off); once more gives the same again. The
+// profile calls are also asked for the sections and keys the file names (lists cut to small buffers
 // included), and a value written to one of them must read back as written.
 #include "scratch_home.h"
 
@@ -39,15 +40,31 @@ Read ReadAll() {
     return {Settings, DataDir, ViewMode};
 }
 
-bool Same(const Read& a, const Read& b) {
+// The fields that differ, as "name: first / second"; empty when none does.
+std::string Differences(const Read& a, const Read& b) {
+    std::string out;
+    auto field = [&out](const char* name, long x, long y) {
+        if (x != y)
+            out += std::string(" ") + name + ": " + std::to_string(x) + " / " + std::to_string(y);
+    };
     const SettingsRecord &x = a.settings, &y = b.settings;
-    return a.dataDir == b.dataDir && a.viewMode == b.viewMode && x.maxItemBytes == y.maxItemBytes &&
-           x.maxStackItems == y.maxStackItems && x.savedSlots == y.savedSlots &&
-           x.popupX == y.popupX && x.popupY == y.popupY && x.keepOnTop == y.keepOnTop &&
-           x.useDataFile == y.useDataFile && x.autoClose == y.autoClose &&
-           x.autoFocus == y.autoFocus && x.copySavedAtStartup == y.copySavedAtStartup &&
-           x.openDialogAtStartup == y.openDialogAtStartup && x.mathOption == y.mathOption &&
-           x.avoidVirtualDesktops == y.avoidVirtualDesktops;
+    if (a.dataDir != b.dataDir)
+        out += " directory: \"" + a.dataDir + "\" / \"" + b.dataDir + "\"";
+    field("view mode", a.viewMode, b.viewMode);
+    field("item size", x.maxItemBytes, y.maxItemBytes);
+    field("stack items", x.maxStackItems, y.maxStackItems);
+    field("saved slots", x.savedSlots, y.savedSlots);
+    field("popup x", x.popupX, y.popupX);
+    field("popup y", x.popupY, y.popupY);
+    field("keep on top", x.keepOnTop, y.keepOnTop);
+    field("use data file", x.useDataFile, y.useDataFile);
+    field("auto close", x.autoClose, y.autoClose);
+    field("auto focus", x.autoFocus, y.autoFocus);
+    field("copy saved", x.copySavedAtStartup, y.copySavedAtStartup);
+    field("open dialog", x.openDialogAtStartup, y.openDialogAtStartup);
+    field("math", x.mathOption, y.mathOption);
+    field("virtual desktops", x.avoidVirtualDesktops, y.avoidVirtualDesktops);
+    return out;
 }
 
 // The names in "[name]" lines and before the '=' of others, as a reader of the file sees
@@ -105,8 +122,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Read first = ReadAll();
     WriteSettings(TRUE);
     Read second = ReadAll();
-    if (!Same(first, second))
-        Fail("the settings written did not read back the same; directory", first.dataDir);
+    // Without the data file no saved list is kept, and the slot count is written as 2.
+    if (!first.settings.useDataFile)
+        first.settings.savedSlots = second.settings.savedSlots;
+    if (std::string diff = Differences(first, second); !diff.empty())
+        Fail("the settings written did not read back the same:", diff);
+    WriteSettings(TRUE);
+    if (std::string diff = Differences(second, ReadAll()); !diff.empty())
+        Fail("the settings written twice did not read back the same:", diff);
 
     fuzz::PutFile(file, data, size);
     AskProfile("C:\\ZELVANES.INI", std::string_view(reinterpret_cast<const char*>(data), size));
