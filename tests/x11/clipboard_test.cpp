@@ -432,5 +432,42 @@ TEST_F(ClipboardTest, LatencyFromCopyToNotice) {
     EXPECT_LT(median, 100.0);
 }
 
+// Owns the clipboard offering only STRING, and answers every request for text, a
+// UTF8_STRING one included, with these Latin-1 bytes typed STRING.
+int OwnAsLatin1(Display* dpy, const std::string& latin1) {
+    Window w = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
+    Atom clip = XInternAtom(dpy, "CLIPBOARD", False);
+    Atom targets = XInternAtom(dpy, "TARGETS", False);
+    XSetSelectionOwner(dpy, clip, w, CurrentTime);
+    XSync(dpy, False);
+    for (;;) {
+        XEvent ev;
+        XNextEvent(dpy, &ev);
+        if (ev.type == SelectionClear)
+            return 0;
+        if (ev.type != SelectionRequest)
+            continue;
+        XSelectionRequestEvent& rq = ev.xselectionrequest;
+        if (rq.target == targets) {
+            Atom list[2] = {targets, XA_STRING};
+            XChangeProperty(dpy, rq.requestor, rq.property, XA_ATOM, 32, PropModeReplace,
+                            reinterpret_cast<unsigned char*>(list), 2);
+        } else {
+            XChangeProperty(dpy, rq.requestor, rq.property, XA_STRING, 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(latin1.data()),
+                            static_cast<int>(latin1.size()));
+        }
+        AnswerSelection(dpy, rq, rq.property);
+    }
+}
+
+TEST_F(ClipboardTest, TextIsDecodedByTheTypeOfTheReply) {
+    pid_t owner = ForkClient([](Display* dpy) { return OwnAsLatin1(dpy, "caf\xe9"); });
+    ASSERT_TRUE(PumpUntil(*d, [&] { return !rec.clips.empty(); }));
+    EXPECT_EQ(rec.clips.back().text, "caf\xc3\xa9");
+    kill(owner, SIGKILL);
+    WaitChild(owner);
+}
+
 } // namespace
 } // namespace x11test
