@@ -1,6 +1,6 @@
 // The CLIPBOARD bridge with real clients: xclip, and owners of our own that mark their
 // content secret or never answer.
-#include "x11_fixture.h"
+#include "x11/hostile_clients.h"
 
 #include <X11/Xatom.h>
 
@@ -335,6 +335,57 @@ TEST_F(ClipboardTest, TrickledTransferNeitherHoldsBackTheNextCopyNorLastsForGood
         WaitChild(p);
     }
     unlink(f.c_str());
+}
+
+long ResidentBytes() {
+    long pages = 0, resident = 0;
+    FILE* f = std::fopen("/proc/self/statm", "r");
+    if (f) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) {
+            resident = 0;
+        }
+        std::fclose(f);
+    }
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+// Readers that ask for a large text again and again and never take a piece: the text is
+// kept once, their transfers are bounded, and a reader that does take its pieces still
+// gets the whole text.
+TEST_F(ClipboardTest, LargeTextIsServedFromOneCopyToABoundedNumberOfTransfers) {
+    std::string big;
+    for (int i = 0; big.size() < (2u << 20); ++i) {
+        big += "hoarded line " + std::to_string(i) + "\n";
+    }
+    d->ExportClipboard(Crlf(big));
+    long before = ResidentBytes();
+    int tell[2];
+    ASSERT_EQ(pipe(tell), 0);
+    pid_t hoarder = ForkClient([&](Display* dpy) { return HoardIncr(dpy, 10, 5, 128, tell[1]); });
+    close(tell[1]);
+    fcntl(tell[0], F_SETFL, O_NONBLOCK);
+    std::string report;
+    ASSERT_TRUE(PumpUntil(*d, [&] {
+        char buf[64];
+        ssize_t n = read(tell[0], buf, sizeof buf);
+        if (n > 0) {
+            report.append(buf, static_cast<size_t>(n));
+        }
+        return report.find('\n') != std::string::npos;
+    }));
+    close(tell[0]);
+    long grown = ResidentBytes() - before;
+    int most = 0, inAll = 0, served = 0;
+    ASSERT_EQ(std::sscanf(report.c_str(), "%d %d %d", &most, &inAll, &served), 3) << report;
+    std::printf("50 requests and a MULTIPLE of 128 for a %zu-byte text: %ld KB more, %d "
+                "transfers (at most %d for one window), %d pairs served\n",
+                big.size(), grown / 1024, inAll, most, served);
+    EXPECT_LE(most, int(win16::display::x11::kIncrPerRequestor));
+    EXPECT_LE(served, int(win16::display::x11::kMultiplePairs));
+    EXPECT_LT(grown, 8 * long(big.size())) << "a copy of the text per request";
+    EXPECT_TRUE(Paste() == big) << "a reader that takes its pieces was refused";
+    kill(hoarder, SIGKILL);
+    WaitChild(hoarder);
 }
 
 // Copies made back to back by a script: each arrives, in order, with its own text.

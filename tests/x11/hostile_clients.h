@@ -7,7 +7,11 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
+#include <csignal>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace x11test {
 
@@ -35,6 +39,81 @@ inline int SquatInstance(Display* dpy, const std::string& program, const char* c
     for (;;) {
         XEvent ev;
         XNextEvent(dpy, &ev);
+    }
+}
+
+// Asks for our large text from `windows` windows, `perWindow` times each, and once as a
+// MULTIPLE of `pairs` pairs, and never takes a piece: writes to `tell` the most transfers
+// in pieces (INCR) that one window was given, how many were given in all, and how many
+// pairs of the MULTIPLE were served; then waits to be killed.
+inline int HoardIncr(Display* dpy, int windows, int perWindow, int pairs, int tell) {
+    alarm(60);
+    auto atom = [&](const std::string& n) { return XInternAtom(dpy, n.c_str(), False); };
+    Atom clip = atom("CLIPBOARD"), utf8 = atom("UTF8_STRING"), incr = atom("INCR");
+    Window root = DefaultRootWindow(dpy);
+    std::vector<Window> ws;
+    for (int i = 0; i < windows; ++i) {
+        ws.push_back(XCreateSimpleWindow(dpy, root, 0, 0, 1, 1, 0, 0, 0));
+        for (int k = 0; k < perWindow; ++k) {
+            XConvertSelection(dpy, clip, utf8, atom("_HOARD_" + std::to_string(k)), ws.back(),
+                              CurrentTime);
+        }
+    }
+    Window multi = XCreateSimpleWindow(dpy, root, 0, 0, 1, 1, 0, 0, 0);
+    std::vector<long> list;
+    for (int i = 0; i < pairs; ++i) {
+        list.push_back(static_cast<long>(utf8));
+        list.push_back(static_cast<long>(atom("_HOARD_PAIR_" + std::to_string(i))));
+    }
+    Atom pairsProp = atom("_HOARD_PAIRS");
+    XChangeProperty(dpy, multi, pairsProp, atom("ATOM_PAIR"), 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(list.data()), static_cast<int>(list.size()));
+    XConvertSelection(dpy, clip, atom("MULTIPLE"), pairsProp, multi, CurrentTime);
+    XFlush(dpy);
+    auto typeOf = [&](Window w, Atom prop) {
+        Atom type = None;
+        int format = 0;
+        unsigned long n = 0, after = 0;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(dpy, w, prop, 0, 0, False, AnyPropertyType, &type, &format, &n, &after,
+                           &data);
+        if (data) {
+            XFree(data);
+        }
+        return type;
+    };
+    std::map<Window, int> given;
+    int inAll = 0, served = 0;
+    for (int left = windows * perWindow + 1; left > 0;) {
+        XEvent ev;
+        XNextEvent(dpy, &ev);
+        if (ev.type != SelectionNotify) {
+            continue;
+        }
+        --left;
+        XSelectionEvent& se = ev.xselection;
+        if (se.property == None) {
+            continue;
+        }
+        if (se.requestor == multi) {
+            for (int i = 0; i < pairs; ++i) {
+                Atom p = atom("_HOARD_PAIR_" + std::to_string(i));
+                served += typeOf(multi, p) != None;
+            }
+        } else if (typeOf(se.requestor, se.property) == incr) {
+            ++given[se.requestor];
+            ++inAll;
+        }
+    }
+    int most = 0;
+    for (auto& [w, n] : given) {
+        most = std::max(most, n);
+    }
+    std::string report =
+        std::to_string(most) + " " + std::to_string(inAll) + " " + std::to_string(served) + "\n";
+    [[maybe_unused]] ssize_t n = write(tell, report.data(), report.size());
+    for (;;) {
+        pause();
     }
 }
 

@@ -572,14 +572,8 @@ void X11Driver::ClipboardTimers() {
         DeliverFetches();
     }
     for (size_t i = 0; i < incrOut_.size();) {
-        if (static_cast<int32_t>(now - incrOut_[i].deadline) >= 0) {
-            Window w = incrOut_[i].requestor;
-            incrOut_.erase(incrOut_.begin() + static_cast<long>(i));
-            bool more = std::any_of(incrOut_.begin(), incrOut_.end(),
-                                    [&](const IncrOut& o) { return o.requestor == w; });
-            if (!more && !Ours(w)) {
-                XSelectInput(dpy_, w, NoEventMask);
-            }
+        if (due(incrOut_[i].deadline)) {
+            EndIncrOut(i);
         } else {
             ++i;
         }
@@ -611,9 +605,18 @@ std::optional<DWORD> X11Driver::ClipboardDeadline() {
 
 // ---- Serving our content ----
 
+const std::shared_ptr<const std::string>& X11Driver::OwnLatin1(bool* exact) {
+    if (!ownLatin1_) {
+        ownLatin1_ = std::make_shared<const std::string>(
+            Utf8ToLatin1(ownUtf8_ ? *ownUtf8_ : std::string(), &ownLatin1Exact_));
+    }
+    *exact = ownLatin1Exact_;
+    return ownLatin1_;
+}
+
 bool X11Driver::ConvertOwn(Window requestor, Atom target, Atom property) {
     Atom type = target;
-    std::string data;
+    std::shared_ptr<const std::string> data;
     if (target == a_.targets) {
         Atom list[] = {a_.targets, a_.timestamp, a_.multiple,  a_.utf8,
                        a_.string,  a_.text,      a_.textPlain, a_.textPlainUtf8};
@@ -627,13 +630,15 @@ bool X11Driver::ConvertOwn(Window requestor, Atom target, Atom property) {
                         reinterpret_cast<unsigned char*>(&t), 1);
         return true;
     }
-    if (target == a_.utf8 || target == a_.textPlainUtf8 || target == a_.textPlain) {
+    bool exact = false;
+    if (!ownUtf8_) {
+        return false;
+    } else if (target == a_.utf8 || target == a_.textPlainUtf8 || target == a_.textPlain) {
         data = ownUtf8_;
     } else if (target == a_.string) {
-        data = Utf8ToLatin1(ownUtf8_);
+        data = OwnLatin1(&exact);
     } else if (target == a_.text) {
-        bool exact = false;
-        data = Utf8ToLatin1(ownUtf8_, &exact);
+        data = OwnLatin1(&exact);
         type = a_.string;
         if (!exact) {
             data = ownUtf8_;
@@ -642,26 +647,57 @@ bool X11Driver::ConvertOwn(Window requestor, Atom target, Atom property) {
     } else {
         return false;
     }
-    if (data.size() > chunk_) {
-        if (!Ours(requestor)) {
-            XSelectInput(dpy_, requestor, PropertyChangeMask);
-        }
-        long size = static_cast<long>(data.size());
-        XChangeProperty(dpy_, requestor, property, a_.incr, 32, PropModeReplace,
-                        reinterpret_cast<unsigned char*>(&size), 1);
-        IncrOut o;
-        o.requestor = requestor;
-        o.property = property;
-        o.type = type;
-        o.data = std::move(data);
-        o.deadline = Now() + kClipboardTimeoutMs * 5;
-        incrOut_.push_back(std::move(o));
-        return true;
+    if (data->size() > chunk_) {
+        return StartIncrOut(requestor, property, type, std::move(data));
     }
     XChangeProperty(dpy_, requestor, property, type, 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(data.data()),
-                    static_cast<int>(data.size()));
+                    reinterpret_cast<const unsigned char*>(data->data()),
+                    static_cast<int>(data->size()));
     return true;
+}
+
+bool X11Driver::StartIncrOut(Window requestor, Atom property, Atom type,
+                             std::shared_ptr<const std::string> data) {
+    size_t mine =
+        static_cast<size_t>(std::count_if(incrOut_.begin(), incrOut_.end(), [&](const IncrOut& o) {
+            return o.requestor == requestor;
+        }));
+    if (mine >= kIncrPerRequestor) {
+        return false;
+    }
+    if (incrOut_.size() >= kIncrInAll) {
+        // The transfer that has waited longest for its reader ends: a reader that takes
+        // its pieces is never pushed out by ones that do not.
+        auto idle = std::min_element(incrOut_.begin(), incrOut_.end(),
+                                     [&](const IncrOut& a, const IncrOut& b) {
+                                         return static_cast<int32_t>(a.deadline - b.deadline) < 0;
+                                     });
+        EndIncrOut(static_cast<size_t>(idle - incrOut_.begin()));
+    }
+    if (!Ours(requestor)) {
+        XSelectInput(dpy_, requestor, PropertyChangeMask);
+    }
+    long size = static_cast<long>(data->size());
+    XChangeProperty(dpy_, requestor, property, a_.incr, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&size), 1);
+    IncrOut o;
+    o.requestor = requestor;
+    o.property = property;
+    o.type = type;
+    o.data = std::move(data);
+    o.deadline = Now() + kClipboardTimeoutMs * 5;
+    incrOut_.push_back(std::move(o));
+    return true;
+}
+
+void X11Driver::EndIncrOut(size_t i) {
+    Window w = incrOut_[i].requestor;
+    incrOut_.erase(incrOut_.begin() + static_cast<long>(i));
+    bool more = std::any_of(incrOut_.begin(), incrOut_.end(),
+                            [&](const IncrOut& o) { return o.requestor == w; });
+    if (!more && !Ours(w)) {
+        XSelectInput(dpy_, w, NoEventMask);
+    }
 }
 
 void X11Driver::ServeRequest(XSelectionRequestEvent& req) {
@@ -684,10 +720,11 @@ void X11Driver::ServeRequest(XSelectionRequestEvent& req) {
                 int format = 0;
                 unsigned long n = 0, after = 0;
                 unsigned char* data = nullptr;
-                if (XGetWindowProperty(dpy_, req.requestor, req.property, 0, 256, False,
-                                       AnyPropertyType, &type, &format, &n, &after,
-                                       &data) == Success &&
-                    data && format == 32) {
+                // More pairs than we serve: the whole request is refused.
+                if (XGetWindowProperty(
+                        dpy_, req.requestor, req.property, 0, static_cast<long>(2 * kMultiplePairs),
+                        False, AnyPropertyType, &type, &format, &n, &after, &data) == Success &&
+                    data && format == 32 && after == 0) {
                     std::vector<long> pairs(reinterpret_cast<long*>(data),
                                             reinterpret_cast<long*>(data) + (n & ~1ul));
                     XFree(data);
@@ -720,20 +757,14 @@ void X11Driver::IncrOutProgress(XPropertyEvent& pe) {
         if (o.requestor != pe.window || o.property != pe.atom) {
             continue;
         }
-        size_t n = std::min(chunk_, o.data.size() - o.offset);
+        size_t n = std::min(chunk_, o.data->size() - o.offset);
         XChangeProperty(dpy_, o.requestor, o.property, o.type, 8, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(o.data.data() + o.offset),
+                        reinterpret_cast<const unsigned char*>(o.data->data() + o.offset),
                         static_cast<int>(n));
         o.offset += n;
         o.deadline = Now() + kClipboardTimeoutMs * 5;
         if (n == 0) {
-            Window w = o.requestor;
-            incrOut_.erase(incrOut_.begin() + static_cast<long>(i));
-            bool more = std::any_of(incrOut_.begin(), incrOut_.end(),
-                                    [&](const IncrOut& x) { return x.requestor == w; });
-            if (!more && !Ours(w)) {
-                XSelectInput(dpy_, w, NoEventMask);
-            }
+            EndIncrOut(i);
         }
         XFlush(dpy_);
         return;
@@ -744,7 +775,8 @@ void X11Driver::TakeOwnership(const std::string& utf8) {
     if (dead_) {
         return;
     }
-    ownUtf8_ = utf8;
+    ownUtf8_ = std::make_shared<const std::string>(utf8);
+    ownLatin1_.reset();
     Time t = ServerTime(clipOwner_, a_.ownMark);
     XSetSelectionOwner(dpy_, a_.clipboard, clipOwner_, t);
     owning_ = XGetSelectionOwner(dpy_, a_.clipboard) == clipOwner_;

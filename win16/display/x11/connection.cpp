@@ -502,7 +502,8 @@ void X11Driver::Dispatch(XEvent& ev) {
         if (ev.xselectionclear.window == clipOwner_ &&
             ev.xselectionclear.selection == a_.clipboard) {
             owning_ = false;
-            ownUtf8_.clear();
+            ownUtf8_.reset();
+            ownLatin1_.reset();
         }
         return;
     case SelectionNotify:

@@ -14,6 +14,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +34,13 @@ constexpr DWORD kClipboardTimeoutMs = 2000;
 constexpr DWORD kFetchOverallMs = 10000;
 constexpr DWORD kOvertakenMs = 250;
 constexpr int kFetchSlots = 16;
+
+// Serving our content: transfers in pieces in progress, per requestor window and in all
+// (beyond that the one that has waited longest for its next piece ends), and the pairs
+// of one MULTIPLE request.
+constexpr size_t kIncrPerRequestor = 4;
+constexpr size_t kIncrInAll = 32;
+constexpr size_t kMultiplePairs = 32;
 
 // Drops: the uri-list is bounded, so are the names in it.
 constexpr size_t kDropListCap = 1u << 20;
@@ -131,11 +139,12 @@ struct Fetch {
     DWORD doneAt = 0;
 };
 
-// Our content being sent in pieces to a requestor.
+// Our content being sent in pieces to a requestor, from the one copy that every
+// transfer of the same content in the same form shares.
 struct IncrOut {
     Window requestor = 0;
     Atom property = 0, type = 0;
-    std::string data;
+    std::shared_ptr<const std::string> data;
     size_t offset = 0;
     bool finished = false; // the zero-length end has been written
     DWORD deadline = 0;
@@ -256,6 +265,12 @@ class X11Driver final : public Driver {
     void ServeRequest(XSelectionRequestEvent& req);
     bool ConvertOwn(Window requestor, Atom target, Atom property);
     void IncrOutProgress(XPropertyEvent& pe);
+    // Starts a transfer in pieces; false when the requestor has too many already.
+    bool StartIncrOut(Window requestor, Atom property, Atom type,
+                      std::shared_ptr<const std::string> data);
+    void EndIncrOut(size_t i);
+    // Our content in Latin-1, made once per content; `exact` when nothing was replaced.
+    const std::shared_ptr<const std::string>& OwnLatin1(bool* exact);
     void TakeOwnership(const std::string& utf8);
     void ClipboardTimers();
     std::optional<DWORD> ClipboardDeadline();
@@ -320,7 +335,9 @@ class X11Driver final : public Driver {
     Window currentOwner_ = 0; // the owner the latest change named
     bool owning_ = false;
     Time ownTime_ = 0;
-    std::string ownUtf8_;
+    std::shared_ptr<const std::string> ownUtf8_;
+    std::shared_ptr<const std::string> ownLatin1_; // made from ownUtf8_ when first asked
+    bool ownLatin1Exact_ = false;
     Window lastOwner_ = 0;
     std::string lastUtf8_;
     bool lastSecret_ = false;
