@@ -30,7 +30,17 @@ TEST_F(ZelbrimX11, OnlyThePopupTakesCommandsFromOtherClients) {
     PostCommand(std::stoul(box), 1);
     PostCommand(std::stoul(box), 2);
     EXPECT_FALSE(WaitUntil([] { return BoxWindows().empty(); }, 2s));
-    Shell("xdotool windowactivate --sync " + box + " key --window " + box + " Return 2>/dev/null");
+    // The user closes it (its close button: the window manager's request).
+    Display* dpy = XOpenDisplay(nullptr);
+    ASSERT_NE(dpy, nullptr);
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = std::stoul(box);
+    close.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
+    XSendEvent(dpy, close.xclient.window, False, NoEventMask, &close);
+    XCloseDisplay(dpy);
     EXPECT_TRUE(WaitUntil([] { return BoxWindows().empty(); }));
 }
 
