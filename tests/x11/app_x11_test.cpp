@@ -74,11 +74,12 @@ TEST_F(ZelbrimX11, ThePointerOverThePopupShowsTheProgramsCursor) {
     pid_t pid = Start();
     std::string popup = WaitForPopup();
     ASSERT_FALSE(popup.empty());
-    Shell("xdotool mousemove --window " + popup + " 5 5");
     Display* dpy = XOpenDisplay(nullptr);
     ASSERT_NE(dpy, nullptr);
     XFixesCursorImage* cursor = nullptr;
     WaitUntil([&] { // the arrow with its "C", 32 x 32, hot spot at the tip
+        // Again each time: the window manager may still be placing the popup.
+        Shell("xdotool mousemove --window " + popup + " 5 5");
         if (cursor)
             XFree(cursor);
         cursor = XFixesGetCursorImage(dpy);

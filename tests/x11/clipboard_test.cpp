@@ -132,54 +132,14 @@ TEST_F(ClipboardTest, TextStaysAfterItsOwnerExits) {
     unlink(f.c_str());
 }
 
-// An owner of our own: serves TARGETS, UTF8_STRING and (when asked to) the password
-// manager's hint; or answers nothing at all.
-int OwnClipboard(Display* dpy, const std::string& text, const char* hint, bool answer) {
-    Window w = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
-    Atom clip = XInternAtom(dpy, "CLIPBOARD", False);
-    Atom targets = XInternAtom(dpy, "TARGETS", False);
-    Atom utf8 = XInternAtom(dpy, "UTF8_STRING", False);
-    Atom hintAtom = XInternAtom(dpy, "x-kde-passwordManagerHint", False);
-    XSetSelectionOwner(dpy, clip, w, CurrentTime);
-    XSync(dpy, False);
-    for (;;) {
-        XEvent ev;
-        XNextEvent(dpy, &ev);
-        if (ev.type == SelectionClear) {
-            return 0;
-        }
-        if (ev.type != SelectionRequest || !answer) {
-            continue;
-        }
-        XSelectionRequestEvent& rq = ev.xselectionrequest;
-        Atom given = rq.property;
-        if (rq.target == targets) {
-            Atom list[3] = {targets, utf8, hintAtom};
-            XChangeProperty(dpy, rq.requestor, rq.property, XA_ATOM, 32, PropModeReplace,
-                            reinterpret_cast<unsigned char*>(list), hint ? 3 : 2);
-        } else if (rq.target == utf8) {
-            XChangeProperty(dpy, rq.requestor, rq.property, utf8, 8, PropModeReplace,
-                            reinterpret_cast<const unsigned char*>(text.data()),
-                            static_cast<int>(text.size()));
-        } else if (rq.target == hintAtom && hint) {
-            XChangeProperty(dpy, rq.requestor, rq.property, utf8, 8, PropModeReplace,
-                            reinterpret_cast<const unsigned char*>(hint),
-                            static_cast<int>(strlen(hint)));
-        } else {
-            given = None;
-        }
-        AnswerSelection(dpy, rq, given);
-    }
-}
-
 TEST_F(ClipboardTest, PasswordManagerHintMarksSecret) {
     pid_t secret =
-        ForkClient([](Display* dpy) { return OwnClipboard(dpy, "hunter2", "secret", true); });
+        ForkClient([](Display* dpy) { return ServeClipboard(dpy, "hunter2", -1, "secret"); });
     ASSERT_TRUE(PumpUntil(*d, [&] { return rec.clips.size() == 1; }));
     EXPECT_EQ(rec.clips[0].text, "hunter2");
     EXPECT_TRUE(rec.clips[0].secret);
     pid_t plain =
-        ForkClient([](Display* dpy) { return OwnClipboard(dpy, "open text", "public", true); });
+        ForkClient([](Display* dpy) { return ServeClipboard(dpy, "open text", -1, "public"); });
     ASSERT_TRUE(PumpUntil(*d, [&] { return rec.clips.size() == 2; }));
     EXPECT_EQ(rec.clips[1].text, "open text");
     EXPECT_FALSE(rec.clips[1].secret);
@@ -187,7 +147,7 @@ TEST_F(ClipboardTest, PasswordManagerHintMarksSecret) {
     kill(plain, SIGTERM);
     WaitChild(plain);
     // A secret is not kept alive after its owner is gone.
-    pid_t again = ForkClient([](Display* dpy) { return OwnClipboard(dpy, "pw", "secret", true); });
+    pid_t again = ForkClient([](Display* dpy) { return ServeClipboard(dpy, "pw", -1, "secret"); });
     ASSERT_TRUE(PumpUntil(*d, [&] { return rec.clips.size() == 3; }));
     kill(again, SIGKILL);
     WaitChild(again);
@@ -198,7 +158,8 @@ TEST_F(ClipboardTest, PasswordManagerHintMarksSecret) {
 }
 
 TEST_F(ClipboardTest, OwnerThatNeverAnswersDoesNotHang) {
-    pid_t silent = ForkClient([](Display* dpy) { return OwnClipboard(dpy, "", nullptr, false); });
+    pid_t silent =
+        ForkClient([](Display* dpy) { return ServeClipboard(dpy, "", -1, nullptr, false); });
     Display* look = XOpenDisplay(nullptr);
     ASSERT_NE(look, nullptr);
     Atom clipboard = XInternAtom(look, "CLIPBOARD", False);
@@ -226,7 +187,7 @@ TEST_F(ClipboardTest, StalledOwnersCostOnlyTheirOwnChanges) {
     for (int i = 0; i < 17; ++i) {
         Window before = XGetSelectionOwner(dpy, clip);
         stalled.push_back(
-            ForkClient([](Display* c) { return OwnClipboard(c, "", nullptr, false); }));
+            ForkClient([](Display* c) { return ServeClipboard(c, "", -1, nullptr, false); }));
         ASSERT_TRUE(PumpUntil(*d, [&] {
             Window now = XGetSelectionOwner(dpy, clip);
             return now != None && now != before;

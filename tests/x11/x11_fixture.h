@@ -266,14 +266,17 @@ inline void AnswerSelection(Display* dpy, const XSelectionRequestEvent& rq, Atom
 }
 
 // Another program's copy: owns CLIPBOARD with `text` until another owner takes it,
-// answering TARGETS, UTF8_STRING and STRING. It writes 'o' to `tell` once it owns the
-// clipboard and 'r' each time it has handed its text over.
-inline int ServeClipboard(Display* dpy, const std::string& text, int tell) {
+// serving TARGETS, UTF8_STRING, STRING and, when given, the password manager's hint; or,
+// with `answer` false, answering nothing at all. When `tell` is a descriptor it writes 'o'
+// there once it owns the clipboard and 'r' each time it has handed its text over.
+inline int ServeClipboard(Display* dpy, const std::string& text, int tell,
+                          const char* hint = nullptr, bool answer = true) {
     Window w = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
     Atom clip = XInternAtom(dpy, "CLIPBOARD", False);
     Atom targets = XInternAtom(dpy, "TARGETS", False);
     Atom utf8 = XInternAtom(dpy, "UTF8_STRING", False);
     Atom string = XInternAtom(dpy, "STRING", False);
+    Atom hintAtom = XInternAtom(dpy, "x-kde-passwordManagerHint", False);
     Atom atomType = XInternAtom(dpy, "ATOM", False);
     XSetSelectionOwner(dpy, clip, w, CurrentTime);
     XSync(dpy, False);
@@ -281,7 +284,7 @@ inline int ServeClipboard(Display* dpy, const std::string& text, int tell) {
         return 1;
     }
     signal(SIGPIPE, SIG_IGN); // the test may stop listening before this copy ends
-    auto say = [tell](char c) { return write(tell, &c, 1) == 1; };
+    auto say = [tell](char c) { return tell < 0 || write(tell, &c, 1) == 1; };
     say('o');
     for (;;) {
         XEvent ev;
@@ -289,20 +292,21 @@ inline int ServeClipboard(Display* dpy, const std::string& text, int tell) {
         if (ev.type == SelectionClear) {
             return 0;
         }
-        if (ev.type != SelectionRequest) {
+        if (ev.type != SelectionRequest || !answer) {
             continue;
         }
         XSelectionRequestEvent& rq = ev.xselectionrequest;
         Atom given = rq.property == None ? rq.target : rq.property;
         bool isText = rq.target == utf8 || rq.target == string;
         if (rq.target == targets) {
-            Atom list[3] = {targets, utf8, string};
+            Atom list[4] = {targets, utf8, string, hintAtom};
             XChangeProperty(dpy, rq.requestor, given, atomType, 32, PropModeReplace,
-                            reinterpret_cast<unsigned char*>(list), 3);
-        } else if (isText) {
-            XChangeProperty(dpy, rq.requestor, given, rq.target, 8, PropModeReplace,
-                            reinterpret_cast<const unsigned char*>(text.data()),
-                            static_cast<int>(text.size()));
+                            reinterpret_cast<unsigned char*>(list), hint ? 4 : 3);
+        } else if (isText || (rq.target == hintAtom && hint)) {
+            std::string bytes = isText ? text : std::string(hint);
+            XChangeProperty(dpy, rq.requestor, given, isText ? rq.target : utf8, 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(bytes.data()),
+                            static_cast<int>(bytes.size()));
         } else {
             given = None;
         }

@@ -134,9 +134,13 @@ class ZelbrimX11 : public ::testing::Test {
         return Trim(Shell("xdotool search --class ZelbrimFenwold 2>/dev/null"));
     }
 
+    // The popup once it is on the screen (it exists a moment before it is shown).
     std::string WaitForPopup() {
         std::string w;
-        WaitUntil([&] { return !(w = PopupWindows()).empty(); });
+        WaitUntil([&] {
+            w = Trim(Shell("xdotool search --onlyvisible --class ZelbrimFenwold 2>/dev/null"));
+            return !w.empty();
+        });
         return w;
     }
 
