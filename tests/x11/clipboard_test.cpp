@@ -132,6 +132,31 @@ TEST_F(ClipboardTest, TextStaysAfterItsOwnerExits) {
     unlink(f.c_str());
 }
 
+// An owner quits and another program copies before the driver has heard of it: keeping
+// the first one's text alive must not take the clipboard from the second.
+TEST_F(ClipboardTest, KeepingAGoneOwnersTextNeverTakesTheClipboardFromTheNextOwner) {
+    pid_t first = ForkClient([](Display* dpy) { return ServeClipboard(dpy, "first owner", -1); });
+    ASSERT_TRUE(PumpUntil(*d, [&] { return rec.clips.size() == 1; }));
+    kill(first, SIGKILL);
+    WaitChild(first);
+    // The next owner takes the clipboard while the driver is not looking.
+    int told[2];
+    ASSERT_EQ(pipe(told), 0);
+    pid_t next =
+        ForkClient([&](Display* dpy) { return ServeClipboard(dpy, "next owner", told[1]); });
+    close(told[1]);
+    char c = 0;
+    ASSERT_EQ(read(told[0], &c, 1), 1);
+    EXPECT_EQ(c, 'o');
+    EXPECT_TRUE(PumpUntil(*d, [&] { return rec.clips.size() >= 2; }));
+    EXPECT_EQ(rec.clips.back().text, "next owner");
+    EXPECT_EQ(Paste(), "next owner");
+    EXPECT_EQ(waitpid(next, nullptr, WNOHANG), 0) << "the next owner lost the clipboard";
+    close(told[0]);
+    kill(next, SIGTERM);
+    WaitChild(next);
+}
+
 TEST_F(ClipboardTest, PasswordManagerHintMarksSecret) {
     pid_t secret =
         ForkClient([](Display* dpy) { return ServeClipboard(dpy, "hunter2", -1, "secret"); });

@@ -184,11 +184,12 @@ void X11Driver::ClipboardOwnerChanged(XEvent& ev) {
     for (auto it = fetches_.rbegin(); it != fetches_.rend(); ++it) {
         if (it->owner == gone && !it->superseded) {
             it->ownerGone = true;
+            it->goneAt = se.timestamp;
             return;
         }
     }
     if (lastOwner_ == gone && lastHasText_ && !lastSecret_ && !owning_) {
-        TakeOwnership(lastUtf8_);
+        TakeOwnership(lastUtf8_, se.timestamp);
     }
 }
 
@@ -547,7 +548,7 @@ void X11Driver::DeliverFetches() {
         lastUtf8_ = utf8;
         Sink().ClipboardChanged(ct);
         if (f.ownerGone && f.hasText && !ct.secret && !owning_ && fetches_.empty()) {
-            TakeOwnership(lastUtf8_);
+            TakeOwnership(lastUtf8_, f.goneAt);
         }
     }
 }
@@ -771,13 +772,13 @@ void X11Driver::IncrOutProgress(XPropertyEvent& pe) {
     }
 }
 
-void X11Driver::TakeOwnership(const std::string& utf8) {
+void X11Driver::TakeOwnership(const std::string& utf8, Time when) {
     if (dead_) {
         return;
     }
     ownUtf8_ = std::make_shared<const std::string>(utf8);
     ownLatin1_.reset();
-    Time t = ServerTime(clipOwner_, a_.ownMark);
+    Time t = when ? when : ServerTime(clipOwner_, a_.ownMark);
     XSetSelectionOwner(dpy_, a_.clipboard, clipOwner_, t);
     owning_ = XGetSelectionOwner(dpy_, a_.clipboard) == clipOwner_;
     ownTime_ = t;

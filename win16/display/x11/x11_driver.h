@@ -132,6 +132,7 @@ struct Fetch {
     bool dataOk = false;
     std::string data, hint;
     bool done = false, unreliable = false, superseded = false, ownerGone = false, givenUp = false;
+    Time goneAt = 0; // server time of the owner's going
     bool hasText = false;
     bool tooBig = false;
     DWORD deadline = 0; // of the next sign of progress
@@ -271,7 +272,9 @@ class X11Driver final : public Driver {
     void EndIncrOut(size_t i);
     // Our content in Latin-1, made once per content; `exact` when nothing was replaced.
     const std::shared_ptr<const std::string>& OwnLatin1(bool* exact);
-    void TakeOwnership(const std::string& utf8);
+    // At `when`, a server time, or now when 0: a takeover dated when the owner went is
+    // refused by the server once another program has taken the clipboard since.
+    void TakeOwnership(const std::string& utf8, Time when = 0);
     void ClipboardTimers();
     std::optional<DWORD> ClipboardDeadline();
     // xdnd.cpp
