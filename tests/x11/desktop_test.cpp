@@ -543,6 +543,14 @@ TEST(DisplayTest, LostDisplayEndsTheSessionAndNoDisplayIsReported) {
     d->Wait(d->Now() + 10);
     d.reset();
 
+    // No display there: not the one just killed, whose number the next X server on this
+    // machine may take at once, but one that no server holds.
+    int unused = 59999;
+    while (access(("/tmp/.X11-unix/X" + std::to_string(unused)).c_str(), F_OK) == 0 ||
+           access(("/tmp/.X" + std::to_string(unused) + "-lock").c_str(), F_OK) == 0) {
+        --unused;
+    }
+    name = ":" + std::to_string(unused);
     std::string saved = std::getenv("DISPLAY");
     setenv("DISPLAY", name.c_str(), 1);
     std::string why;
