@@ -24,6 +24,8 @@ namespace {
 // The self-pipe: the signal handlers only write a byte, the loop reads it.
 int gSignalPipe[2] = {-1, -1};
 volatile sig_atomic_t gSignalled = 0;
+// How long a request to end waits for a clipboard change that is still being read.
+constexpr int32_t kEndGraceMs = 1000;
 
 void OnSignal(int) {
     int saved = errno;
@@ -431,13 +433,23 @@ void X11Driver::CheckSignals() {
         while (read(gSignalPipe[0], buf, sizeof buf) > 0) {
         }
     }
-    // A clipboard change still being read is finished first (each read has its deadline),
-    // so that a text copied just before the request to end is saved with the rest.
-    if (gSignalled && fetches_.empty()) {
-        // Each request to end asks again: the program may have refused the last one.
-        gSignalled = 0;
-        Sink().EndSession();
+    if (!gSignalled) {
+        return;
     }
+    // A clipboard change still being read gets a moment to finish, so that a text copied
+    // just before the request to end is saved with the rest; never longer, whatever other
+    // programs do meanwhile.
+    DWORD now = Now();
+    if (!endAskedAt_) {
+        endAskedAt_ = now;
+    }
+    if (!fetches_.empty() && static_cast<int32_t>(now - *endAskedAt_) < kEndGraceMs) {
+        return;
+    }
+    endAskedAt_.reset();
+    // Each request to end asks again: the program may have refused the last one.
+    gSignalled = 0;
+    Sink().EndSession();
 }
 
 // The display is gone: the session ends, once.
@@ -616,6 +628,9 @@ void X11Driver::Wait(std::optional<DWORD> deadline) {
                 return;
             }
             timeout = timeout < 0 || left < timeout ? left : timeout;
+        }
+        if (gSignalled) {
+            timeout = timeout < 0 || timeout > 20 ? 20 : timeout; // the end waits on a read
         }
         if (!dead_) {
             if (auto t = NextTimer()) {

@@ -298,7 +298,8 @@ class X11Driver final : public Driver {
     EventSink* sink_ = nullptr;
     uint64_t delivered_ = 0;
     bool endDelivered_ = false;
-    bool dead_ = false; // the connection is lost: no more Xlib calls
+    std::optional<DWORD> endAskedAt_; // a signal asked to end; held while a read finishes
+    bool dead_ = false;               // the connection is lost: no more Xlib calls
     bool haveWm_ = false;
     bool hasShm_ = false;
     int xfixesEvent_ = 0;
