@@ -270,7 +270,13 @@ TEST_F(DesktopTest, KeysAndMouse) {
     std::vector<std::pair<UINT, std::string>> want = {{'A', "a"},   {0x10, ""}, {'B', "B"},
                                                       {0x0D, "\r"}, {0x2E, ""}, {0x74, ""}};
     ASSERT_GE(downs.size(), want.size() + 1);
-    EXPECT_TRUE(std::equal(want.begin(), want.end(), downs.begin()));
+    EXPECT_TRUE(std::equal(want.begin(), want.end(), downs.begin())) << [&] {
+        std::string keys;
+        for (auto& [vk, chars] : downs) {
+            keys += std::to_string(vk) + "'" + chars + "' ";
+        }
+        return keys;
+    }();
     EXPECT_EQ(downs.back().second, "\xc3\xa9");
     auto shiftB = std::find_if(rec.keys.begin(), rec.keys.end(),
                                [](auto& k) { return k.vk == 'B' && k.down; });
