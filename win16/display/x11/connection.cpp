@@ -462,38 +462,45 @@ void X11Driver::DeliverEndSession() {
 
 void X11Driver::DrainEvents() {
     // What is queued is taken in batches, each in one pass, so a flood costs time in
-    // proportion to its length; between batches a request to end is honoured.
-    constexpr int kBatch = 4096;
-    std::vector<XEvent> batch;
-    while (!dead_ && XPending(dpy_) > 0) {
-        batch.clear();
-        for (int n = XEventsQueued(dpy_, QueuedAlready); n > 0 && batch.size() < kBatch; --n) {
-            batch.emplace_back();
-            XNextEvent(dpy_, &batch.back());
-        }
-        // A new clipboard owner goes first: its text must be asked for before the next
-        // owner can replace it. (Their order among themselves is kept.)
-        int ownerChange = xfixesEvent_ + XFixesSelectionNotify;
-        for (XEvent& ev : batch) {
-            if (ev.type == ownerChange) {
+    // proportion to its length; between batches a request to end is honoured. The batch
+    // is the driver's: a nested loop (a modal dialog that one of its events opened) goes
+    // on with the events after that one, in their order.
+    constexpr size_t kBatch = 4096;
+    int ownerChange = xfixesEvent_ + XFixesSelectionNotify;
+    while (!dead_) {
+        if (taken_.empty()) {
+            if (gSignalled) {
+                CheckSignals();
+            }
+            if (dead_ || XPending(dpy_) <= 0) {
+                return;
+            }
+            std::vector<XEvent> owners;
+            for (int n = XEventsQueued(dpy_, QueuedAlready); n > 0 && taken_.size() < kBatch; --n) {
+                XEvent ev;
+                XNextEvent(dpy_, &ev);
+                if (ev.type == ownerChange) {
+                    owners.push_back(ev);
+                } else {
+                    taken_.push_back(ev);
+                }
+            }
+            // A new clipboard owner goes first: its text must be asked for before the
+            // next owner can replace it. (Their order among themselves is kept.)
+            for (XEvent& ev : owners) {
                 ClipboardOwnerChanged(ev);
             }
+            continue;
         }
-        for (XEvent& ev : batch) {
-            if (dead_) {
-                break;
-            }
-            if (ev.type == ownerChange || XFilterEvent(&ev, None)) {
-                continue;
-            }
-            if (Time t = EventTime(ev)) {
-                lastTime_ = t;
-            }
-            Dispatch(ev);
+        XEvent ev = taken_.front();
+        taken_.pop_front();
+        if (XFilterEvent(&ev, None)) {
+            continue;
         }
-        if (gSignalled) {
-            CheckSignals();
+        if (Time t = EventTime(ev)) {
+            lastTime_ = t;
         }
+        Dispatch(ev);
     }
 }
 
@@ -640,7 +647,7 @@ void X11Driver::Wait(std::optional<DWORD> deadline) {
                     timeout = left;
                 }
             }
-            if (XPending(dpy_) > 0) {
+            if (!taken_.empty() || XPending(dpy_) > 0) {
                 continue;
             }
         }

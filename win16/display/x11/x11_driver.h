@@ -313,7 +313,8 @@ class X11Driver final : public Driver {
     Window markWin_ = 0; // hears of the owner changes
     int SlotOf(Window w) const;
     std::string hostname_;
-    Time lastTime_ = 0; // the latest server time seen in an event
+    Time lastTime_ = 0;        // the latest server time seen in an event
+    std::deque<XEvent> taken_; // taken from Xlib's queue, still to be dispatched
 
     std::map<SurfaceId, Surf> surfs_;
     SurfaceId nextId_ = 1;
