@@ -110,6 +110,8 @@ void FindNextCommand(HWND editor) {
         }
         GlobalUnlock(slot.text);
     }
+    // Unlocked before the box: its loop goes on capturing what other programs copy.
+    UnlockTables();
     HideHourglass();
     if (found < 0) {
         MessageBox(editor, "Not found", "", MB_OK);
@@ -123,5 +125,4 @@ void FindNextCommand(HWND editor) {
             EnableFindNext(editor, FALSE);
         }
     }
-    UnlockTables();
 }

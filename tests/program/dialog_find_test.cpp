@@ -174,3 +174,33 @@ TEST_F(EditorSession, AMatchInTheLastSlotEndsFindNext) {
         });
     EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
 }
+
+// The "Not found" box waits for the user while other programs go on copying: a copy made
+// meanwhile is stacked as any other, quietly, and leaves the stack table unlocked.
+TEST_F(EditorSession, ACopyElsewhereWhileNotFoundIsOpenIsStackedQuietly) {
+    Desktop& desk = Start();
+    desk.Then([&] { CopyInTurn(desk, {"older", "look"}); });
+    ThenOpenEditorOn(desk, 0);
+    size_t beeps = 0;
+    desk.Then([&] {
+            win16::testing::KeepMessageBoxesOpen(true);
+            desk.Key('F', kAlt);
+        })
+        .Then([&] {
+            ASSERT_EQ(win16::testing::OpenMessageBox().text, "Not found");
+            beeps = desk.Beeps().size();
+            desk.SetClipboard("copied meanwhile");
+        })
+        .Then([&] {
+            EXPECT_EQ(win16::testing::OpenMessageBox().text, "Not found");
+            EXPECT_EQ(desk.Beeps().size(), beeps) << "no beep for the copy";
+            EXPECT_TRUE(win16::testing::AnswerMessageBox(IDOK));
+        })
+        .Then([&] {
+            EXPECT_EQ(GlobalFlags(StackTableHandle) & 0xFFu, 0u) << "the lock count";
+            EXPECT_EQ(StackTexts(),
+                      (std::vector<std::string>{"copied meanwhile", "look", "older"}));
+            EXPECT_EQ(desk.Beeps().size(), beeps);
+        });
+    EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
+}
