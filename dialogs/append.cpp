@@ -58,8 +58,9 @@ HGLOBAL JoinFirstWith(HWND dialog, uint16_t chosen, const char* separator) {
     DWORD size = static_cast<DWORD>(first.length) + other.length + JOIN_SPARE;
     // The capture's own rule too: a join it would not take must not cost the first item.
     if (size > static_cast<DWORD>(Settings.maxItemBytes) - 1 || !CaptureTakesBlock(size)) {
-        MessageBox(dialog, "Intermediate result too large", PROGRAM_TITLE, MB_ICONINFORMATION);
+        // Unlocked before the box: its loop goes on capturing what other programs copy.
         UnlockTables();
+        MessageBox(dialog, "Intermediate result too large", PROGRAM_TITLE, MB_ICONINFORMATION);
         HideHourglass();
         return 0;
     }
@@ -109,8 +110,8 @@ BOOL ReplaceFirstItem(HGLOBAL joined) {
     UnlockTables();
     if (StackDialog) {
         BOOL list = ViewMode != 0;
-        SendDlgItemMessage(StackDialog, IDC_STACK_LIST, list ? LB_DELETESTRING : CB_DELETESTRING,
-                           0, 0);
+        SendDlgItemMessage(StackDialog, IDC_STACK_LIST, list ? LB_DELETESTRING : CB_DELETESTRING, 0,
+                           0);
         SendDlgItemMessage(StackDialog, IDC_STACK_LIST, list ? LB_SETCURSEL : CB_SETCURSEL, 0, 0);
     }
     EmptyClipboard();

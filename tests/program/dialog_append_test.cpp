@@ -266,6 +266,36 @@ INSTANTIATE_TEST_SUITE_P(Sizes, AppendTooLarge,
                              return info.param.name;
                          });
 
+// The box waits for the user while other programs go on copying: a copy made meanwhile
+// is stacked as any other, quietly, and leaves the stack table unlocked.
+TEST_F(AppendTest, ACopyElsewhereWhileTooLargeIsOpenIsStackedQuietly) {
+    std::string first(2000, 'f'), chosen(1997, 'c');
+    Start();
+    size_t beeps = 0;
+    WithAppendDialog(
+        {first, chosen},
+        {[](Desktop& desk, HWND dialog) {
+             win16::testing::KeepMessageBoxesOpen(true);
+             SetFocus(GetDlgItem(dialog, 150));
+             desk.Key(VK_DOWN);
+             desk.Key(VK_RETURN);
+         },
+         [&](Desktop& desk, HWND) {
+             ASSERT_EQ(win16::testing::OpenMessageBox().text, "Intermediate result too large");
+             beeps = desk.Beeps().size();
+             desk.SetClipboard("copied meanwhile");
+         },
+         [&](Desktop& desk, HWND) {
+             EXPECT_EQ(desk.Beeps().size(), beeps) << "no beep for the copy";
+             EXPECT_TRUE(win16::testing::AnswerMessageBox(IDOK));
+         },
+         [&](Desktop& desk, HWND) {
+             EXPECT_EQ(GlobalFlags(StackTableHandle) & 0xFFu, 0u) << "the lock count";
+             EXPECT_EQ(StackTexts(), (std::vector<std::string>{"copied meanwhile", first, chosen}));
+             EXPECT_EQ(desk.Beeps().size(), beeps);
+         }});
+}
+
 TEST_F(AppendTest, TheLargestJoinTheCaptureTakes) {
     std::string first(2000, 'f'), chosen(1995, 'c');
     Start();
