@@ -3,6 +3,7 @@
 #include "dialog_session.h"
 
 #include "store/settings.h"
+#include "win16/resources.h"
 
 using win16::testing::Desktop;
 using win16::testing::ForeignId;
@@ -175,9 +176,9 @@ TEST_F(DialogSession, ConversionStepsAsideWithAutoFocus) {
     EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
 }
 
-// A sub-dialog that cannot be made (the editor, while it has no template) is reported
-// and the stack dialog carries on, with the selected item copied first; About copies
-// nothing and comes back to the list.
+// The editor and About open as dialogs of the stack dialog, which holds the focus for
+// them; the editor's item is copied first, About copies nothing, and both come back to
+// the list.
 TEST_F(DialogSession, SubDialogsCopyFirstAndGiveTheFocusBack) {
     Prepare({"newest", "older"});
     Desktop& desk = Start();
@@ -225,6 +226,73 @@ TEST_F(DialogSession, SubDialogsCopyFirstAndGiveTheFocusBack) {
         });
     EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
 }
+
+namespace {
+
+struct UnmadeSubDialog {
+    const char* name;
+    const char* templateName;
+    std::vector<UINT> keys; // with Alt on the first
+    bool copiesFirst;
+};
+
+void PrintTo(const UnmadeSubDialog& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SubDialogNotMade : public DialogSession,
+                         public testing::WithParamInterface<UnmadeSubDialog> {};
+
+} // namespace
+
+// A sub-dialog whose template cannot be made into a window: "Low Memory ???" owned by the
+// popup, and the stack dialog carries on with the focus on its list.
+TEST_P(SubDialogNotMade, IsReportedAndTheStackDialogCarriesOn) {
+    const UnmadeSubDialog& c = GetParam();
+    std::string script = std::string(c.templateName) +
+                         " DIALOG 0, 0, 100, 50\nBEGIN\n"
+                         "    CONTROL \"\", 1, \"NoSuchClass\", 0, 0, 0, 10, 10\nEND\n";
+    win16::res::ParseError error;
+    ASSERT_TRUE(win16::res::AddScript(script, "unmade.rc", nullptr, &error)) << error.Describe();
+    Prepare({"newest", "older"});
+    Desktop& desk = Start();
+    std::string clipboard;
+    desk.Then([&] {
+            ViewMode = 2;
+            OpenByDoubleClick();
+        })
+        .Then([&] {
+            desk.Key(VK_DOWN);
+            clipboard = desk.Clipboard();
+            desk.Key(c.keys[0], Mods{.alt = true});
+            for (size_t i = 1; i < c.keys.size(); ++i)
+                desk.Key(c.keys[i]);
+        })
+        .Then([&] {
+            auto boxes = win16::testing::MessageBoxesShown();
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text, "Low Memory ???");
+            EXPECT_EQ(boxes[0].caption, "Zelbrim");
+            EXPECT_EQ(boxes[0].owner, Popup);
+            EXPECT_EQ(boxes[0].style, UINT(MB_SYSTEMMODAL));
+            EXPECT_EQ(desk.Clipboard(), c.copiesFirst ? "older" : clipboard);
+            ASSERT_TRUE(IsWindow(StackDialog));
+            EXPECT_TRUE(IsWindowEnabled(StackDialog));
+            EXPECT_EQ(OpenDialogCount(), 1);
+            EXPECT_EQ(Settings.autoFocus, 1); // back from the check box
+            EXPECT_EQ(GetFocus(), Item(IDC_STACK_LIST));
+        });
+    EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
+    win16::res::RemoveAddedScripts();
+}
+
+INSTANTIATE_TEST_SUITE_P(Templates, SubDialogNotMade,
+                         testing::Values(UnmadeSubDialog{"Editor", "E", {'E'}, true},
+                                         UnmadeSubDialog{"Append", "P", {'V', 'A'}, true},
+                                         UnmadeSubDialog{"About", "A", {'F', 'A'}, false}),
+                         [](const testing::TestParamInfo<UnmadeSubDialog>& info) {
+                             return info.param.name;
+                         });
 
 TEST_F(DialogSession, FileMenuShowsTheViewAndTheKeepOnTopOption) {
     Desktop& desk = Start();
