@@ -174,7 +174,6 @@ void ResultText(char* out, int32_t accumulator, bool twoDecimal) {
 namespace {
 
 struct Evaluation {
-    char* text;
     int32_t scale;
     const CalculationHooks& hooks;
     int32_t accumulator = 0;
@@ -222,7 +221,7 @@ CalculationOutcome Calculate(char* work, const CalculationHooks& hooks, void (*g
     // CR LF ends the last number.
     std::memcpy(work + cut.length, "\r\n", 3);
 
-    Evaluation e{work, twoDecimal ? 100 : 1, hooks};
+    Evaluation e{twoDecimal ? 100 : 1, hooks};
     char* t = work;
     size_t numberStart = cut.start, scan = cut.start;
     char pending = 0, ending = 0;
