@@ -109,10 +109,8 @@ BOOL ReplaceFirstItem(HGLOBAL joined) {
     RemoveItem(0);
     UnlockTables();
     if (StackDialog) {
-        BOOL list = ViewMode != 0;
-        SendDlgItemMessage(StackDialog, IDC_STACK_LIST, list ? LB_DELETESTRING : CB_DELETESTRING, 0,
-                           0);
-        SendDlgItemMessage(StackDialog, IDC_STACK_LIST, list ? LB_SETCURSEL : CB_SETCURSEL, 0, 0);
+        SendStackList(StackDialog, LB_DELETESTRING, CB_DELETESTRING, 0);
+        SendStackList(StackDialog, LB_SETCURSEL, CB_SETCURSEL, 0);
     }
     EmptyClipboard();
     SetClipboardData(CF_TEXT, joined); // the clipboard owns it now

@@ -10,19 +10,22 @@ int8_t ViewMode = 0;
 int16_t PendingIndex = 0;
 uint8_t ComboPending = 0;
 
+LRESULT SendStackList(HWND window, UINT listMessage, UINT comboMessage, WPARAM wParam,
+                      LPARAM lParam) {
+    return SendDlgItemMessage(window, IDC_STACK_LIST, ViewMode != 0 ? listMessage : comboMessage,
+                              wParam, lParam);
+}
+
 void SetDialogCaption(BOOL showSelected) {
     if (!StackDialog)
         return;
     uint32_t value = TotalBytes;
     if (showSelected) {
-        bool list = ViewMode != 0;
-        LRESULT selection = SendDlgItemMessage(StackDialog, IDC_STACK_LIST,
-                                               list ? LB_GETCURSEL : CB_GETCURSEL, 0, 0);
+        LRESULT selection = SendStackList(StackDialog, LB_GETCURSEL, CB_GETCURSEL);
         char line[140];
         if (selection >= 0 &&
-            SendDlgItemMessage(StackDialog, IDC_STACK_LIST, list ? LB_GETTEXT : CB_GETLBTEXT,
-                               static_cast<WPARAM>(selection),
-                               reinterpret_cast<LPARAM>(line)) >= 0) {
+            SendStackList(StackDialog, LB_GETTEXT, CB_GETLBTEXT, static_cast<WPARAM>(selection),
+                          reinterpret_cast<LPARAM>(line)) >= 0) {
             line[sizeof line - 1] = 0;
             if (const char* plus = std::strrchr(line, '+')) {
                 uint32_t length = 0;

@@ -14,5 +14,10 @@ extern uint8_t ComboPending;
 
 constexpr int IDC_STACK_LIST = 150;
 
+// Control 150 of the window is a list box in "D" and a combo box in "T", and the numbers of
+// the two families overlap: each message to it is chosen by ViewMode from its family.
+LRESULT SendStackList(HWND window, UINT listMessage, UINT comboMessage, WPARAM wParam = 0,
+                      LPARAM lParam = 0);
+
 // Sets the open dialog's caption to the stack's total, or to the selected item's length.
 void SetDialogCaption(BOOL showSelected);

@@ -18,8 +18,7 @@ constexpr DWORD WORK_BUFFER_SIZE = 16032;
 BOOL LoadSelectedItem(HWND editor) {
     if (!StackDialog)
         return FALSE;
-    LRESULT index = SendDlgItemMessage(StackDialog, IDC_STACK_LIST,
-                                       ViewMode != 0 ? LB_GETCURSEL : CB_GETCURSEL, 0, 0);
+    LRESULT index = SendStackList(StackDialog, LB_GETCURSEL, CB_GETCURSEL);
     if (index < 0 || !LockTables())
         return FALSE;
     BOOL loaded = FALSE;

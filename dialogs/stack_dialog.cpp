@@ -18,13 +18,6 @@
 
 namespace {
 
-// Control 150 is a list box in "D" and a combo box in "T": each message by its family.
-LRESULT SendStackList(HWND dialog, UINT listMessage, UINT comboMessage, WPARAM wParam = 0,
-                      LPARAM lParam = 0) {
-    return SendDlgItemMessage(dialog, IDC_STACK_LIST, ViewMode != 0 ? listMessage : comboMessage,
-                              wParam, lParam);
-}
-
 void SelectLine(HWND dialog, LRESULT line) {
     SendStackList(dialog, LB_SETCURSEL, CB_SETCURSEL, WPARAM(line));
 }

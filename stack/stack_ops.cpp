@@ -75,11 +75,6 @@ void CaptureClipboard() {
         GlobalFree(block);
 }
 
-static LRESULT SendList(UINT listMessage, UINT comboMessage, WPARAM wParam, LPARAM lParam) {
-    return SendDlgItemMessage(StackDialog, IDC_STACK_LIST,
-                              ViewMode != 0 ? listMessage : comboMessage, wParam, lParam);
-}
-
 BOOL PushText(HGLOBAL block, LPCSTR text) {
     uint16_t length = static_cast<uint16_t>(lstrlen(text));
     if (length == 0)
@@ -120,11 +115,12 @@ BOOL PushText(HGLOBAL block, LPCSTR text) {
         GlobalFree(last.text);
         ClearSlot(last);
         if (StackDialog) {
-            LRESULT count = SendList(LB_GETCOUNT, CB_GETCOUNT, 0, 0);
+            LRESULT count = SendStackList(StackDialog, LB_GETCOUNT, CB_GETCOUNT);
             if (count >= 0 && count >= n) {
                 if (ViewMode != 0)
                     SendDlgItemMessage(StackDialog, IDC_STACK_LIST, WM_SETREDRAW, FALSE, 0);
-                SendList(LB_DELETESTRING, CB_DELETESTRING, static_cast<WPARAM>(n - 1), 0);
+                SendStackList(StackDialog, LB_DELETESTRING, CB_DELETESTRING,
+                              static_cast<WPARAM>(n - 1), 0);
             }
         }
     }
@@ -141,7 +137,8 @@ BOOL PushText(HGLOBAL block, LPCSTR text) {
 
     if (StackDialog) {
         LPSTR line = ListLine(slots[0].preview, slots[0].length);
-        SendList(LB_INSERTSTRING, CB_INSERTSTRING, 0, reinterpret_cast<LPARAM>(line));
+        SendStackList(StackDialog, LB_INSERTSTRING, CB_INSERTSTRING, 0,
+                      reinterpret_cast<LPARAM>(line));
         if (ViewMode == 0)
             SendDlgItemMessage(StackDialog, IDC_STACK_LIST, CB_SETCURSEL, 0, 0);
         InvalidateRect(GetDlgItem(StackDialog, IDC_STACK_LIST), nullptr, TRUE);
