@@ -180,18 +180,7 @@ X11Driver::X11Driver(Display* dpy) : dpy_(dpy) {
 
     hasShm_ = XShmQueryExtension(dpy_) && visual_->c_class == TrueColor && depth_ >= 24;
 
-    Window* wm = nullptr;
-    Atom type = 0;
-    int format = 0;
-    unsigned long n = 0, after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(dpy_, root_, a_.netSupportingWmCheck, 0, 1, False, XA_WINDOW, &type,
-                           &format, &n, &after, &data) == Success &&
-        data) {
-        wm = reinterpret_cast<Window*>(data);
-        haveWm_ = n == 1 && *wm != 0;
-        XFree(data);
-    }
+    haveWm_ = WindowManagerPresent();
     lastForeignActive_ = ActiveForeign();
 
     OpenInputMethod();
@@ -538,7 +527,9 @@ void X11Driver::Dispatch(XEvent& ev) {
             return;
         }
         if (ev.xproperty.window == root_) {
-            if (ev.xproperty.atom == a_.netActiveWindow) {
+            if (ev.xproperty.atom == a_.netSupportingWmCheck) {
+                WindowManagerChanged();
+            } else if (ev.xproperty.atom == a_.netActiveWindow) {
                 Window w = ActiveForeign();
                 if (w && !Ours(w)) {
                     lastForeignActive_ = w;
@@ -576,6 +567,7 @@ void X11Driver::RunTimers() {
     FlushFocus();
     ClipboardTimers();
     XdndTimers();
+    MapTimers();
 }
 
 std::optional<DWORD> X11Driver::NextTimer() {
@@ -594,6 +586,9 @@ std::optional<DWORD> X11Driver::NextTimer() {
     }
     if (drag_.active && drag_.dropping) {
         consider(drag_.deadline);
+    }
+    if (auto m = MapDeadline()) {
+        consider(*m);
     }
     return next;
 }

@@ -24,6 +24,10 @@ constexpr long kEventMask = ExposureMask | StructureNotifyMask | ButtonPressMask
                             FocusChangeMask | PropertyChangeMask;
 // _NET_WM_DESKTOP of a window on every workspace.
 constexpr unsigned long kEveryDesktop = 0xFFFFFFFFul;
+// A map request that no window manager took is asked again after these delays, each
+// twice the one before.
+constexpr DWORD kMapRetryFirstMs = 250;
+constexpr int kMapRetries = 6;
 
 bool gShmFailed = false;
 int OnShmError(Display*, XErrorEvent*) {
@@ -269,11 +273,85 @@ void X11Driver::ShowSurface(SurfaceId s, bool show) {
                 SetDesktop(*sf, *current);
             }
         }
-        XMapRaised(dpy_, sf->win);
+        RequestMap(*sf);
     } else {
+        sf->mapRetryAt.reset();
         XWithdrawWindow(dpy_, sf->win, screen_);
     }
     XFlush(dpy_);
+}
+
+// A window manager still starting up may redirect our map request and leave it
+// unanswered until some later event wakes it: until the window is mapped or taken by a
+// manager, it is asked for again.
+void X11Driver::RequestMap(Surf& sf) {
+    XMapRaised(dpy_, sf.win);
+    sf.mapRetries = 0;
+    sf.mapRetryAt = Now() + kMapRetryFirstMs;
+}
+
+// EWMH: a window manager names its check window on the root.
+bool X11Driver::WindowManagerPresent() {
+    Atom type = 0;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool present = false;
+    if (XGetWindowProperty(dpy_, root_, a_.netSupportingWmCheck, 0, 1, False, XA_WINDOW, &type,
+                           &format, &n, &after, &data) == Success &&
+        data) {
+        present = n == 1 && format == 32 && reinterpret_cast<unsigned long*>(data)[0] != 0;
+        XFree(data);
+    }
+    return present;
+}
+
+// A window manager starting at the same moment as we do (both autostarted at login)
+// redirects our map request while it is still starting up, and it may set the request
+// aside unanswered until some later event wakes it: a window shown and not yet taken is
+// asked for again now that the manager is here.
+void X11Driver::WindowManagerChanged() {
+    haveWm_ = WindowManagerPresent();
+    if (!haveWm_) {
+        return;
+    }
+    for (auto& [id, sf] : surfs_) {
+        if (sf.wantVisible && !sf.mapped && !sf.reportedHidden && !sf.taken) {
+            RequestMap(sf);
+        }
+    }
+    XFlush(dpy_);
+}
+
+void X11Driver::MapTimers() {
+    DWORD now = Now();
+    for (auto& [id, sf] : surfs_) {
+        if (!sf.mapRetryAt || static_cast<int32_t>(*sf.mapRetryAt - now) > 0) {
+            continue;
+        }
+        // Mapped, hidden by another program or kept unmapped by a window manager that
+        // took it (iconic, another workspace): the request was answered.
+        if (!sf.wantVisible || sf.mapped || sf.reportedHidden || sf.taken ||
+            sf.mapRetries >= kMapRetries) {
+            sf.mapRetryAt.reset();
+            continue;
+        }
+        ++sf.mapRetries;
+        sf.mapRetryAt = now + (kMapRetryFirstMs << sf.mapRetries);
+        XMapRaised(dpy_, sf.win);
+    }
+}
+
+std::optional<DWORD> X11Driver::MapDeadline() {
+    std::optional<DWORD> next;
+    DWORD now = Now();
+    for (auto& [id, sf] : surfs_) {
+        if (sf.mapRetryAt && (!next || static_cast<int32_t>(*sf.mapRetryAt - now) <
+                                           static_cast<int32_t>(*next - now))) {
+            next = sf.mapRetryAt;
+        }
+    }
+    return next;
 }
 
 void X11Driver::SetNetState(Surf& sf, Atom state, bool on) {
@@ -769,6 +847,7 @@ void X11Driver::SurfaceEvent(XEvent& ev, Surf& sf) {
         break;
     case MapNotify:
         sf.mapped = true;
+        sf.mapRetryAt.reset();
         if (sf.grab) {
             GrabInput(sf.id, true);
         }
@@ -879,6 +958,9 @@ void X11Driver::SurfaceEvent(XEvent& ev, Surf& sf) {
         break;
     }
     case PropertyNotify:
+        if (ev.xproperty.atom == a_.wmState) {
+            sf.taken = ev.xproperty.state == PropertyNewValue;
+        }
         if (ev.xproperty.atom == a_.wmState && ev.xproperty.state == PropertyNewValue) {
             // Iconified by the window manager or another program: hidden.
             Atom type = 0;

@@ -100,7 +100,11 @@ struct Surf {
     bool wantVisible = false;     // what the program asked
     bool mapped = false;          // what the server says
     bool reportedHidden = false;  // told the sink that another program hid it
-    bool everyDesktop = false;    // on every workspace
+    bool taken = false;           // a window manager manages it (WM_STATE is set)
+    // A map request not yet answered: when to ask again, and how often we did.
+    std::optional<DWORD> mapRetryAt;
+    int mapRetries = 0;
+    bool everyDesktop = false; // on every workspace
     bool grab = false;
     bool acceptFiles = false;
     XIC xic = nullptr;
@@ -236,6 +240,11 @@ class X11Driver final : public Driver {
     void SetDesktop(Surf& sf, unsigned long desktop);
     std::optional<unsigned long> CurrentDesktop();
     void ReportConfigure(Surf& sf, XConfigureEvent& ce);
+    bool WindowManagerPresent();
+    void WindowManagerChanged();
+    void RequestMap(Surf& sf);
+    void MapTimers();
+    std::optional<DWORD> MapDeadline();
     void FreeShm(Surf& sf);
     void FlushFocus();
     Window ActiveForeign();
