@@ -136,6 +136,12 @@ void PopupMoved() {
     GetWindowRect(Popup, &PopupRect);
 }
 
+void KeepPopupOnWorkspaces() {
+    // A workspace switch then never hides it: on desktops of several workspaces the timer
+    // alone cannot bring it back, as the window manager keeps it on its own workspace.
+    SetWindowOnEveryDesktop(Popup, Settings.avoidVirtualDesktops);
+}
+
 void ShowPopupSteps() {
     MeasurePopup(MEASURE_PRESENT);
     HWND place;
@@ -147,9 +153,7 @@ void ShowPopupSteps() {
     if (GetFocus() != Popup)
         flags |= SWP_NOACTIVATE;
     SetWindowPos(Popup, place, PopupRect.left, PopupRect.top, PopupWidth, PopupHeight, flags);
-    // A workspace switch then never hides it: on desktops of several workspaces the timer
-    // alone cannot bring it back, as the window manager keeps it on its own workspace.
-    SetWindowOnEveryDesktop(Popup, Settings.avoidVirtualDesktops);
+    KeepPopupOnWorkspaces();
     InvalidateRect(Popup, nullptr, TRUE);
     UpdateWindow(Popup);
     NotifyCompanionKeepOnTop();

@@ -67,6 +67,8 @@ void PopupTimerTick();
 void PopupMoved();
 // The window steps of CMD_SHOW_POPUP and CMD_RELOAD_SETTINGS.
 void ShowPopupSteps();
+// On every workspace while the avoid-virtual-desktops option is on.
+void KeepPopupOnWorkspaces();
 void ReloadSettingsWindowSteps();
 // Starts timer 1 when the options ask for it; TimerState 1 when granted.
 void StartPopupTimer();

@@ -161,6 +161,7 @@ void Rebuild() {
     // The configuration's save wrote its new limits; any other rebuild keeps those in use.
     WriteSizes(WrittenSizes.maxItemBytes, WrittenSizes.maxStackItems);
     ReadSettings();
+    KeepPopupOnWorkspaces();
     ReloadStack();
 }
 

@@ -332,8 +332,8 @@ TEST_F(AppSession, NoWindowCanBeResizedAndThePopupStaysOutOfTheTaskbar) {
     EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
 }
 
-// "Avoid virtual desktops" puts the popup on every workspace, and a reread of the settings
-// takes it back to one.
+// "Avoid virtual desktops" puts the popup on every workspace; a reread of the settings
+// and the rebuild that applies the configuration follow the option.
 TEST_F(AppSession, AvoidVirtualDesktopsPutsThePopupOnEveryDesktop) {
     Desktop& desk = Start();
     auto everyDesktop = [&] {
@@ -347,7 +347,11 @@ TEST_F(AppSession, AvoidVirtualDesktopsPutsThePopupOnEveryDesktop) {
         .Then([&] {
             EXPECT_EQ(Settings.avoidVirtualDesktops, 0);
             EXPECT_FALSE(everyDesktop());
-        });
+            // Switched on again in the configuration, it applies with the rebuild.
+            Settings.avoidVirtualDesktops = 1;
+            PostMessage(Popup, WM_COMMAND, CMD_REBUILD, 0);
+        })
+        .Then([&] { EXPECT_TRUE(everyDesktop()); });
     EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
 }
 
