@@ -160,6 +160,12 @@ TEST(ResourceScript, MalformedScriptsGiveTheLineAndTheReason) {
         EXPECT_EQ(e.Describe(), "t.rc:" + std::to_string(c.line) + ": " + c.reason);
         EXPECT_TRUE(s.dialogs.empty());
     }
+    // Unary operators nested past any sensible depth: an error, not a stack overflow.
+    std::string deep = "D DIALOG " + std::string(100000, '-') + "1,2,3,4\nBEGIN\nEND\n";
+    Script s;
+    ParseError e;
+    ASSERT_FALSE(Parse(deep, s, e));
+    EXPECT_EQ(e.reason, "expression nested too deeply");
 }
 
 TEST(ResourceScript, ConditionalsAndMacros) {

@@ -242,6 +242,14 @@ class Parser {
     int64_t Primary(bool& isNot) {
         isNot = false;
         Token t = lex_.Next();
+        // Each unary operator and parenthesis nests a level: bounded, so that no script
+        // exhausts the stack.
+        struct Nesting {
+            int& depth;
+            ~Nesting() { --depth; }
+        } nesting{++depth_};
+        if (depth_ > kMaxNesting)
+            Lexer::FailAt(t, "expression nested too deeply");
         if (t.kind == Tok::Ident && Upper(t.text) == "NOT") {
             bool inner;
             int64_t v = Primary(inner);
@@ -570,7 +578,9 @@ class Parser {
     std::vector<Token> imageLines_;
 
   private:
+    static constexpr int kMaxNesting = 256;
     Lexer& lex_;
+    int depth_ = 0;
     Script& out_;
 };
 
