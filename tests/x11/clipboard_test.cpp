@@ -409,26 +409,7 @@ std::string Storm(X11Driver& d, Recorder& rec, int round, bool& onlyLost) {
     for (size_t i = start; i < rec.clips.size(); ++i) {
         got.push_back(rec.clips[i].hasText ? rec.clips[i].text : "<no text>");
     }
-    if (got == want) {
-        return {};
-    }
-    // Arrived wrong: a text that was never copied, twice, or out of order.
-    std::string report = "got " + std::to_string(got.size()) + " of " + std::to_string(n);
-    size_t w = 0;
-    onlyLost = true;
-    for (const std::string& g : got) {
-        while (w < want.size() && want[w] != g) {
-            report += "; lost " + want[w];
-            ++w;
-        }
-        if (w == want.size()) {
-            report += "; WRONG " + g;
-            onlyLost = false;
-        } else {
-            ++w;
-        }
-    }
-    return report;
+    return CompareArrivals(got, want, onlyLost);
 }
 
 TEST_F(ClipboardTest, StormOfCopiesArrivesInOrder) {

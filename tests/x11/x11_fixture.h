@@ -337,6 +337,32 @@ inline int WaitChild(pid_t pid) {
     return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
 }
 
+// Compares the texts that arrived with those copied. Returns what is wrong, empty when
+// they are the same; `onlyLost` tells that nothing arrived wrong, twice or out of order
+// and only some were lost.
+inline std::string CompareArrivals(const std::vector<std::string>& got,
+                                   const std::vector<std::string>& want, bool& onlyLost) {
+    onlyLost = true;
+    if (got == want) {
+        return {};
+    }
+    std::string report = "got " + std::to_string(got.size()) + " of " + std::to_string(want.size());
+    size_t w = 0;
+    for (const std::string& g : got) {
+        while (w < want.size() && want[w] != g) {
+            report += "; lost " + want[w];
+            ++w;
+        }
+        if (w == want.size()) {
+            report += "; WRONG " + g;
+            onlyLost = false;
+        } else {
+            ++w;
+        }
+    }
+    return report;
+}
+
 inline std::string TempFile(const std::string& content) {
     char name[] = "/tmp/zelbrim-x11-XXXXXX";
     int fd = mkstemp(name);
