@@ -262,7 +262,7 @@ class Parser {
         }
         if (t.kind == Tok::Punct && t.text == "-") {
             bool inner;
-            return -Primary(inner);
+            return static_cast<int64_t>(0 - static_cast<uint64_t>(Primary(inner)));
         }
         if (t.kind == Tok::Punct && t.text == "(") {
             int64_t v = Expression(0);
@@ -306,22 +306,27 @@ class Parser {
             case '|':
                 value = isNot ? (value & ~rhs) : (value | rhs);
                 break;
+            // Wrapping, as the resource compiler's own arithmetic does, never overflowing.
             case '+':
-                value += rhs;
+                value =
+                    static_cast<int64_t>(static_cast<uint64_t>(value) + static_cast<uint64_t>(rhs));
                 break;
             case '-':
-                value -= rhs;
+                value =
+                    static_cast<int64_t>(static_cast<uint64_t>(value) - static_cast<uint64_t>(rhs));
                 break;
             case '&':
                 value &= rhs;
                 break;
             case '*':
-                value *= rhs;
+                value =
+                    static_cast<int64_t>(static_cast<uint64_t>(value) * static_cast<uint64_t>(rhs));
                 break;
             case '/':
                 if (rhs == 0)
                     Lexer::FailAt(op, "division by zero");
-                value /= rhs;
+                value = rhs == -1 ? static_cast<int64_t>(0 - static_cast<uint64_t>(value))
+                                  : value / rhs;
                 break;
             }
         }
