@@ -3,8 +3,6 @@
 // per copy; what arrives must arrive in order, once, as copied.
 #include "x11_fixture.h"
 
-#include <X11/Xatom.h>
-
 #include <cstdlib>
 #include <poll.h>
 
@@ -17,8 +15,6 @@ namespace {
 int CopyAtPace(Display* dpy, int round, int n, int periodUs) {
     Window w = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
     Atom clip = XInternAtom(dpy, "CLIPBOARD", False);
-    Atom targets = XInternAtom(dpy, "TARGETS", False);
-    Atom utf8 = XInternAtom(dpy, "UTF8_STRING", False);
     std::string prefix = "pace " + std::to_string(round) + ".";
     std::string text;
     auto next = std::chrono::steady_clock::now();
@@ -45,23 +41,9 @@ int CopyAtPace(Display* dpy, int round, int n, int periodUs) {
             }
             XEvent ev;
             XNextEvent(dpy, &ev);
-            if (ev.type != SelectionRequest) {
-                continue;
+            if (ev.type == SelectionRequest) {
+                AnswerTextRequest(dpy, ev.xselectionrequest, text);
             }
-            XSelectionRequestEvent& rq = ev.xselectionrequest;
-            Atom given = rq.property;
-            if (rq.target == targets) {
-                Atom list[2] = {targets, utf8};
-                XChangeProperty(dpy, rq.requestor, rq.property, XA_ATOM, 32, PropModeReplace,
-                                reinterpret_cast<unsigned char*>(list), 2);
-            } else if (rq.target == utf8) {
-                XChangeProperty(dpy, rq.requestor, rq.property, utf8, 8, PropModeReplace,
-                                reinterpret_cast<const unsigned char*>(text.data()),
-                                static_cast<int>(text.size()));
-            } else {
-                given = None;
-            }
-            AnswerSelection(dpy, rq, given);
         }
     }
     // The last text stays until another owner takes over.
@@ -72,15 +54,7 @@ int CopyAtPace(Display* dpy, int round, int n, int periodUs) {
             return 0;
         }
         if (ev.type == SelectionRequest) {
-            XSelectionRequestEvent& rq = ev.xselectionrequest;
-            if (rq.target == utf8) {
-                XChangeProperty(dpy, rq.requestor, rq.property, utf8, 8, PropModeReplace,
-                                reinterpret_cast<const unsigned char*>(text.data()),
-                                static_cast<int>(text.size()));
-                AnswerSelection(dpy, rq, rq.property);
-            } else {
-                AnswerSelection(dpy, rq, None);
-            }
+            AnswerTextRequest(dpy, ev.xselectionrequest, text);
         }
     }
 }

@@ -265,19 +265,42 @@ inline void AnswerSelection(Display* dpy, const XSelectionRequestEvent& rq, Atom
     XFlush(dpy);
 }
 
-// Another program's copy: owns CLIPBOARD with `text` until another owner takes it,
-// serving TARGETS, UTF8_STRING, STRING and, when given, the password manager's hint; or,
-// with `answer` false, answering nothing at all. When `tell` is a descriptor it writes 'o'
-// there once it owns the clipboard and 'r' each time it has handed its text over.
-inline int ServeClipboard(Display* dpy, const std::string& text, int tell,
-                          const char* hint = nullptr, bool answer = true) {
-    Window w = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
-    Atom clip = XInternAtom(dpy, "CLIPBOARD", False);
+// Answers one request for the clipboard as an owner holding `text` does: TARGETS,
+// UTF8_STRING, STRING and, when given, the password manager's hint. Returns whether the
+// text itself was handed over.
+inline bool AnswerTextRequest(Display* dpy, const XSelectionRequestEvent& rq,
+                              const std::string& text, const char* hint = nullptr) {
     Atom targets = XInternAtom(dpy, "TARGETS", False);
     Atom utf8 = XInternAtom(dpy, "UTF8_STRING", False);
     Atom string = XInternAtom(dpy, "STRING", False);
     Atom hintAtom = XInternAtom(dpy, "x-kde-passwordManagerHint", False);
     Atom atomType = XInternAtom(dpy, "ATOM", False);
+    Atom given = rq.property == None ? rq.target : rq.property;
+    bool isText = rq.target == utf8 || rq.target == string;
+    if (rq.target == targets) {
+        Atom list[4] = {targets, utf8, string, hintAtom};
+        XChangeProperty(dpy, rq.requestor, given, atomType, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(list), hint ? 4 : 3);
+    } else if (isText || (rq.target == hintAtom && hint)) {
+        std::string bytes = isText ? text : std::string(hint);
+        XChangeProperty(dpy, rq.requestor, given, isText ? rq.target : utf8, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(bytes.data()),
+                        static_cast<int>(bytes.size()));
+    } else {
+        given = None;
+    }
+    AnswerSelection(dpy, rq, given);
+    return isText;
+}
+
+// Another program's copy: owns CLIPBOARD with `text` until another owner takes it,
+// answering as AnswerTextRequest does; or, with `answer` false, answering nothing at all.
+// When `tell` is a descriptor it writes 'o' there once it owns the clipboard and 'r' each
+// time it has handed its text over.
+inline int ServeClipboard(Display* dpy, const std::string& text, int tell,
+                          const char* hint = nullptr, bool answer = true) {
+    Window w = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
+    Atom clip = XInternAtom(dpy, "CLIPBOARD", False);
     XSetSelectionOwner(dpy, clip, w, CurrentTime);
     XSync(dpy, False);
     if (XGetSelectionOwner(dpy, clip) != w) {
@@ -295,23 +318,7 @@ inline int ServeClipboard(Display* dpy, const std::string& text, int tell,
         if (ev.type != SelectionRequest || !answer) {
             continue;
         }
-        XSelectionRequestEvent& rq = ev.xselectionrequest;
-        Atom given = rq.property == None ? rq.target : rq.property;
-        bool isText = rq.target == utf8 || rq.target == string;
-        if (rq.target == targets) {
-            Atom list[4] = {targets, utf8, string, hintAtom};
-            XChangeProperty(dpy, rq.requestor, given, atomType, 32, PropModeReplace,
-                            reinterpret_cast<unsigned char*>(list), hint ? 4 : 3);
-        } else if (isText || (rq.target == hintAtom && hint)) {
-            std::string bytes = isText ? text : std::string(hint);
-            XChangeProperty(dpy, rq.requestor, given, isText ? rq.target : utf8, 8, PropModeReplace,
-                            reinterpret_cast<const unsigned char*>(bytes.data()),
-                            static_cast<int>(bytes.size()));
-        } else {
-            given = None;
-        }
-        AnswerSelection(dpy, rq, given);
-        if (isText) {
+        if (AnswerTextRequest(dpy, ev.xselectionrequest, text, hint)) {
             say('r');
         }
     }
