@@ -15,6 +15,7 @@ namespace {
 int CopyAtPace(Display* dpy, int round, int n, int periodUs) {
     Window w = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
     Atom clip = XInternAtom(dpy, "CLIPBOARD", False);
+    OwnerAtoms atoms(dpy);
     std::string prefix = "pace " + std::to_string(round) + ".";
     std::string text;
     auto next = std::chrono::steady_clock::now();
@@ -42,7 +43,7 @@ int CopyAtPace(Display* dpy, int round, int n, int periodUs) {
             XEvent ev;
             XNextEvent(dpy, &ev);
             if (ev.type == SelectionRequest) {
-                AnswerTextRequest(dpy, ev.xselectionrequest, text);
+                AnswerTextRequest(dpy, atoms, ev.xselectionrequest, text);
             }
         }
     }
@@ -54,7 +55,7 @@ int CopyAtPace(Display* dpy, int round, int n, int periodUs) {
             return 0;
         }
         if (ev.type == SelectionRequest) {
-            AnswerTextRequest(dpy, ev.xselectionrequest, text);
+            AnswerTextRequest(dpy, atoms, ev.xselectionrequest, text);
         }
     }
 }

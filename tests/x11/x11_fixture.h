@@ -265,16 +265,23 @@ inline void AnswerSelection(Display* dpy, const XSelectionRequestEvent& rq, Atom
     XFlush(dpy);
 }
 
+// The atoms an owner of a text answers with, interned once per client.
+struct OwnerAtoms {
+    Atom targets, utf8, string, hint, atom;
+    explicit OwnerAtoms(Display* dpy)
+        : targets(XInternAtom(dpy, "TARGETS", False)), utf8(XInternAtom(dpy, "UTF8_STRING", False)),
+          string(XInternAtom(dpy, "STRING", False)),
+          hint(XInternAtom(dpy, "x-kde-passwordManagerHint", False)),
+          atom(XInternAtom(dpy, "ATOM", False)) {}
+};
+
 // Answers one request for the clipboard as an owner holding `text` does: TARGETS,
 // UTF8_STRING, STRING and, when given, the password manager's hint. Returns whether the
 // text itself was handed over.
-inline bool AnswerTextRequest(Display* dpy, const XSelectionRequestEvent& rq,
+inline bool AnswerTextRequest(Display* dpy, const OwnerAtoms& a, const XSelectionRequestEvent& rq,
                               const std::string& text, const char* hint = nullptr) {
-    Atom targets = XInternAtom(dpy, "TARGETS", False);
-    Atom utf8 = XInternAtom(dpy, "UTF8_STRING", False);
-    Atom string = XInternAtom(dpy, "STRING", False);
-    Atom hintAtom = XInternAtom(dpy, "x-kde-passwordManagerHint", False);
-    Atom atomType = XInternAtom(dpy, "ATOM", False);
+    Atom targets = a.targets, utf8 = a.utf8, string = a.string, hintAtom = a.hint;
+    Atom atomType = a.atom;
     Atom given = rq.property == None ? rq.target : rq.property;
     bool isText = rq.target == utf8 || rq.target == string;
     if (rq.target == targets) {
@@ -301,6 +308,7 @@ inline int ServeClipboard(Display* dpy, const std::string& text, int tell,
                           const char* hint = nullptr, bool answer = true) {
     Window w = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
     Atom clip = XInternAtom(dpy, "CLIPBOARD", False);
+    OwnerAtoms atoms(dpy);
     XSetSelectionOwner(dpy, clip, w, CurrentTime);
     XSync(dpy, False);
     if (XGetSelectionOwner(dpy, clip) != w) {
@@ -318,7 +326,7 @@ inline int ServeClipboard(Display* dpy, const std::string& text, int tell,
         if (ev.type != SelectionRequest || !answer) {
             continue;
         }
-        if (AnswerTextRequest(dpy, ev.xselectionrequest, text, hint)) {
+        if (AnswerTextRequest(dpy, atoms, ev.xselectionrequest, text, hint)) {
             say('r');
         }
     }
