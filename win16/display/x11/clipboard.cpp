@@ -2,10 +2,12 @@
 //
 // Reading: XFixes tells of every new owner. For each one that is not us we send, in one
 // burst, TARGETS, UTF8_STRING and the password manager's hint, fenced by two touches of
-// a marker property whose server times bracket the burst. A reply counts only when no
-// later owner change happened before the closing marker: otherwise the request may
-// have reached the next owner, and we would report its text for this change. Changes
-// are delivered in the order they happened.
+// a marker property. The server tells us of the markers and of owner changes in the
+// order it handled them, so where a later change's notice comes among the markers'
+// tells whether our requests reached this owner: a reply counts only when no later
+// change came before the closing marker, or the request may have reached the next owner
+// and we would report its text for this change. Changes are delivered in the order
+// they happened.
 //
 // Serving: our content (the program's own, or the last text of an owner that went away)
 // in UTF-8 with LF line ends, with INCR for what does not fit in one request.
@@ -157,7 +159,7 @@ void X11Driver::ClipboardOwnerChanged(XEvent& ev) {
     }
     if (se.subtype == XFixesSetSelectionOwnerNotify) {
         uint64_t seq = nextSeq_;
-        changes_.push_back({seq, se.timestamp});
+        changes_.push_back({seq, dispatching_});
         if (changes_.size() > 256) {
             changes_.pop_front();
         }
@@ -360,11 +362,11 @@ void X11Driver::FetchProperty(XPropertyEvent& pe) {
         bool marker = pe.window == slotMarkWin_[s];
         if (marker && pe.atom == a_.slotMark0[s]) {
             f.haveMark0 = true;
-            f.mark0 = pe.time;
+            f.mark0 = dispatching_;
         } else if (marker && pe.atom == a_.slotMark1[s]) {
             if (f.haveMark0) {
                 f.haveMark1 = true;
-                f.mark1 = pe.time;
+                f.mark1 = dispatching_;
             }
         } else if (pe.window == slotWin_[s] && ((pe.atom == a_.slotData[s] && f.dataIncr) ||
                                                 (pe.atom == a_.slotHint[s] && f.hintIncr))) {
@@ -417,12 +419,12 @@ void X11Driver::AdvanceFetch(Fetch& f) {
     // Did another owner take over before our requests reached this one?
     for (const Change& c : changes_) {
         if (c.seq > f.seq) {
-            if (c.time < f.mark0) {
+            if (c.order < f.mark0) {
                 f.done = true; // before our requests: they went to the next owner
                 f.unreliable = true;
                 return;
             }
-            if (c.time <= f.mark1) {
+            if (c.order < f.mark1) {
                 f.checkAgainst = c.seq;
             }
             break;

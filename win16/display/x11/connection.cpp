@@ -464,24 +464,26 @@ void X11Driver::DrainEvents() {
             if (dead_ || XPending(dpy_) <= 0) {
                 return;
             }
-            std::vector<XEvent> owners;
+            std::vector<Taken> owners;
             for (int n = XEventsQueued(dpy_, QueuedAlready); n > 0 && taken_.size() < kBatch; --n) {
-                XEvent ev;
-                XNextEvent(dpy_, &ev);
-                if (ev.type == ownerChange) {
-                    owners.push_back(ev);
+                Taken t{{}, ++eventsTaken_};
+                XNextEvent(dpy_, &t.ev);
+                if (t.ev.type == ownerChange) {
+                    owners.push_back(t);
                 } else {
-                    taken_.push_back(ev);
+                    taken_.push_back(t);
                 }
             }
             // A new clipboard owner goes first: its text must be asked for before the
             // next owner can replace it. (Their order among themselves is kept.)
-            for (XEvent& ev : owners) {
-                ClipboardOwnerChanged(ev);
+            for (Taken& t : owners) {
+                dispatching_ = t.order;
+                ClipboardOwnerChanged(t.ev);
             }
             continue;
         }
-        XEvent ev = taken_.front();
+        XEvent ev = taken_.front().ev;
+        dispatching_ = taken_.front().order;
         taken_.pop_front();
         if (XFilterEvent(&ev, None)) {
             continue;

@@ -117,14 +117,15 @@ struct Surf {
 struct Fetch {
     uint64_t seq = 0;
     Window owner = 0;
-    Time changeTime = 0; // server time of the owner change
     Time requestTime = 0;
     int slot = -1;
     int round = 0;
+    // Where the round's two markers came among our events, which is the order in which
+    // the server handled them and every owner change.
     bool haveMark0 = false, haveMark1 = false;
-    Time mark0 = 0, mark1 = 0;
-    // The next owner changed within the same server time as our requests: the answer may
-    // be that owner's. Decided by comparing with that change's own text (its seq).
+    uint64_t mark0 = 0, mark1 = 0;
+    // The next owner changed between our markers: the answer may be that owner's.
+    // Decided by comparing with that change's own text (its seq).
     uint64_t checkAgainst = 0;
     // Requests of the round still unanswered: targets, data, hint.
     bool waitTargets = false, waitData = false, waitHint = false;
@@ -323,7 +324,13 @@ class X11Driver final : public Driver {
     int SlotOf(Window w) const;
     std::string hostname_;
     Time lastTime_ = 0;        // the latest server time seen in an event
-    std::deque<XEvent> taken_; // taken from Xlib's queue, still to be dispatched
+    struct Taken {
+        XEvent ev;
+        uint64_t order; // its place among all the events we took
+    };
+    std::deque<Taken> taken_; // taken from Xlib's queue, still to be dispatched
+    uint64_t eventsTaken_ = 0;
+    uint64_t dispatching_ = 0; // the place of the event being dispatched
 
     std::map<SurfaceId, Surf> surfs_;
     SurfaceId nextId_ = 1;
@@ -343,7 +350,7 @@ class X11Driver final : public Driver {
     uint64_t nextSeq_ = 1;
     struct Change {
         uint64_t seq;
-        Time time;
+        uint64_t order; // the place of its notice among our events
     };
     std::deque<Change> changes_;
     Window currentOwner_ = 0; // the owner the latest change named
