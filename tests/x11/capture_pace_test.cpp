@@ -22,11 +22,13 @@ struct CopySeen {
 // microseconds, then with "pace <round>.end" until it loses the clipboard; writes what it
 // saw of each copy to `report` once the server has told of them all.
 //
-// Each request is served with the text that was on the clipboard when the server passed
-// the request on: the server tells this client of its own changes in the same stream as
-// the requests, so a request that comes before the notice of a change was made before it.
-// A copy that comes late does not make the next one come sooner.
-int CopyAtPace(Display* dpy, int round, int n, int periodUs, int report) {
+// With `asServed`, each request is served with the text that was on the clipboard when
+// the server passed the request on: the server tells this client of its own changes in
+// the same stream as the requests, so a request that comes before the notice of a change
+// was made before it. Without, as common programs do, with the newest text it holds when
+// it reads the request, which may be a copy made since. A copy that comes late does not
+// make the next one come sooner.
+int CopyAtPace(Display* dpy, int round, int n, int periodUs, bool asServed, int report) {
     using Clock = std::chrono::steady_clock;
     Window w = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
     Atom clip = XInternAtom(dpy, "CLIPBOARD", False);
@@ -63,7 +65,8 @@ int CopyAtPace(Display* dpy, int round, int n, int periodUs, int report) {
                 }
             }
         } else if (ev.type == SelectionRequest && told > 0) {
-            AnswerTextRequest(dpy, atoms, ev.xselectionrequest, text(int(told)));
+            size_t held = asServed ? told : copies.size();
+            AnswerTextRequest(dpy, atoms, ev.xselectionrequest, text(int(held)));
         }
     };
     auto next = Clock::now();
@@ -111,7 +114,7 @@ struct CapturePace : ::testing::Test {
         ASSERT_TRUE(d);
     }
 
-    RoundResult Round(int round, int n, int periodUs) {
+    RoundResult Round(int round, int n, int periodUs, bool asServed = true) {
         RoundResult r;
         int report[2];
         if (pipe(report) != 0) {
@@ -121,7 +124,7 @@ struct CapturePace : ::testing::Test {
         size_t start = rec.clips.size();
         auto began = std::chrono::steady_clock::now();
         pid_t client = ForkClient(
-            [=](Display* dpy) { return CopyAtPace(dpy, round, n, periodUs, report[1]); });
+            [=](Display* dpy) { return CopyAtPace(dpy, round, n, periodUs, asServed, report[1]); });
         close(report[1]);
         const std::string prefix = "pace " + std::to_string(round) + ".";
         bool ended = PumpUntil(
@@ -195,6 +198,17 @@ TEST_F(CapturePace, CopiesAMillisecondApartArriveInOrderNoneLost) {
     EXPECT_LE(second.lost, 2 * second.missed)
         << "first round: " << Describe(first, n, periodUs)
         << "\nsecond round: " << Describe(second, n, periodUs);
+}
+
+// An owner that answers late with a copy it made since must not have that text taken for
+// the earlier change, nor twice: its answer comes after the notice of its next copy, and
+// is taken only when it differs from that copy's own text. Copies come at twice the pace,
+// so that answers come late often.
+TEST_F(CapturePace, AnOwnersNewerTextIsNeverTakenForItsEarlierCopy) {
+    const int n = 1000, periodUs = 500;
+    RoundResult r = Round(1, n, periodUs, false);
+    std::printf("answering with its newest text: %s\n", Describe(r, n, periodUs).c_str());
+    EXPECT_EQ(r.wrong, "");
 }
 
 } // namespace

@@ -2,12 +2,13 @@
 //
 // Reading: XFixes tells of every new owner. For each one that is not us we send, in one
 // burst, TARGETS, UTF8_STRING and the password manager's hint, fenced by two touches of
-// a marker property. The server tells us of the markers and of owner changes in the
-// order it handled them, so where a later change's notice comes among the markers'
-// tells whether our requests reached this owner: a reply counts only when no later
-// change came before the closing marker, or the request may have reached the next owner
-// and we would report its text for this change. Changes are delivered in the order
-// they happened.
+// a marker property. The server tells us of the markers, of the owner's answers and of
+// owner changes in the order it handled them. A later change before the opening marker
+// means our requests reached the next owner: nothing is taken for this change. One
+// before the closing marker or the last answer means the answer may be a later text (the
+// next owner's, or that of an owner that answers with what it holds when it reads the
+// request, which it may have replaced meanwhile): it is taken only when it differs from
+// the text of that later change. Changes are delivered in the order they happened.
 //
 // Serving: our content (the program's own, or the last text of an owner that went away)
 // in UTF-8 with LF line ends, with INCR for what does not fit in one request.
@@ -242,6 +243,7 @@ void X11Driver::NewSlotWindows(int slot) {
 
 void X11Driver::SendRound(Fetch& f, const std::vector<std::pair<Atom, Atom>>& requests) {
     f.haveMark0 = f.haveMark1 = false;
+    f.lastAnswer = 0;
     ++f.round;
     for (auto& [target, prop] : requests) {
         XDeleteProperty(dpy_, slotWin_[f.slot], prop);
@@ -288,6 +290,7 @@ void X11Driver::FetchSelectionNotify(XSelectionEvent& se) {
     if (!f) {
         return;
     }
+    f->lastAnswer = dispatching_;
     f->deadline = Now() + kClipboardTimeoutMs;
     bool isTargets = se.property != None ? se.property == a_.slotTargets[f->slot]
                                          : se.target == a_.targets && f->waitTargets;
@@ -378,6 +381,7 @@ void X11Driver::FetchProperty(XPropertyEvent& pe) {
             if (type == None) {
                 return; // a notice for a piece we have read already
             }
+            f.lastAnswer = dispatching_;
             f.deadline = Now() + kClipboardTimeoutMs;
             std::string& into = data ? f.data : f.hint;
             size_t cap = data ? kClipboardCap : 64;
@@ -424,7 +428,7 @@ void X11Driver::AdvanceFetch(Fetch& f) {
                 f.unreliable = true;
                 return;
             }
-            if (c.order < f.mark1) {
+            if (c.order < std::max(f.mark1, f.lastAnswer)) {
                 f.checkAgainst = c.seq;
             }
             break;

@@ -124,8 +124,11 @@ struct Fetch {
     // the server handled them and every owner change.
     bool haveMark0 = false, haveMark1 = false;
     uint64_t mark0 = 0, mark1 = 0;
-    // The next owner changed between our markers: the answer may be that owner's.
-    // Decided by comparing with that change's own text (its seq).
+    uint64_t lastAnswer = 0; // where the round's latest answer came, the same way
+    // The next owner changed before our requests were all handled, or before the owner
+    // answered them: the answer may be the next owner's text, or the newer text of an owner
+    // that answers with what it holds when it reads a request. Decided by comparing with
+    // that change's own text (its seq).
     uint64_t checkAgainst = 0;
     // Requests of the round still unanswered: targets, data, hint.
     bool waitTargets = false, waitData = false, waitHint = false;
