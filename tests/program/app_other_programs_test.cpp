@@ -99,9 +99,7 @@ TEST_F(AppSession, AFloodOfReloadsFromOutsideIsOneReload) {
             EndDialog(dialog, IDCANCEL);
     };
     // A data file whose stack holds one item.
-    WriteHomeFile("Zelbrim.dat",
-                  std::string("qv\x01\x00\xA0\x0F\x06\x09\x63\x00\x04\x00\x00\x00kept", 18) +
-                      std::string(1, '\0'));
+    WriteHomeFile("Zelbrim.dat", DataFileBytes({}, {"kept"}));
     desk.Then([&] {
             watch.emplace(HomePath(""));
             ASSERT_TRUE(watch->Watching());

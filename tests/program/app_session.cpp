@@ -20,31 +20,6 @@ std::vector<std::string> StackTexts() {
 }
 
 namespace {
-void Put16(std::string& s, uint16_t v) {
-    s += char(v & 0xFF);
-    s += char(v >> 8);
-}
-void Record(std::string& s, char tag, const std::string& text) {
-    s += std::string("\x06\x09", 2) + tag + '\0';
-    Put16(s, uint16_t(text.size()));
-    Put16(s, 0);
-    s += text;
-    s += '\0';
-}
-} // namespace
-
-std::string DataFileBytes(const std::vector<std::string>& saved,
-                          const std::vector<std::string>& stack, uint16_t maxBytes) {
-    std::string s("qv\x01\x00", 4);
-    Put16(s, maxBytes);
-    for (const auto& t : saved)
-        Record(s, 's', t);
-    for (const auto& t : stack)
-        Record(s, 'c', t);
-    return s;
-}
-
-namespace {
 struct ClassCount {
     const char* name;
     int count;

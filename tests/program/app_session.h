@@ -2,6 +2,8 @@
 // of the stack and the files.
 #pragma once
 
+#include "data_file_bytes.h"
+
 #include "app/popup.h"
 #include "kernel/paths.h"
 #include "testing/desktop.h"
@@ -62,9 +64,6 @@ class AppSession : public ::testing::Test {
 
 // The texts of the stack, newest first.
 std::vector<std::string> StackTexts();
-// A data file as the program writes it: header, saved records, stack records.
-std::string DataFileBytes(const std::vector<std::string>& saved,
-                          const std::vector<std::string>& stack, uint16_t maxBytes = 4000);
 // Our top-level windows of a class.
 int WindowsOfClass(const char* className);
 // The colour of a pixel of a window's client area, as COLORREF.

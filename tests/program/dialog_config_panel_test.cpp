@@ -30,16 +30,7 @@ class PanelSession : public DialogSession {
     bool IniHas(const std::string& line) const {
         return IniText().find(line + "\r\n") != std::string::npos;
     }
-    Lines DataRecords() const {
-        Lines out;
-        std::string b = ReadHomeFile("Zelbrim.dat");
-        for (size_t at = 6; at + 8 <= b.size();) {
-            size_t n = uint8_t(b[at + 4]) | uint8_t(b[at + 5]) << 8;
-            out.push_back(std::string(1, b[at + 2]) + ":" + b.substr(at + 8, n));
-            at += 8 + n + 1;
-        }
-        return out;
-    }
+    Lines DataRecords() const { return Records(ReadHomeFile("Zelbrim.dat")); }
 
     static bool Enabled(int id) { return IsWindowEnabled(Item(id)); }
     static std::string Text(int id) { return win16::testing::TextOf(Item(id)); }

@@ -1,7 +1,8 @@
 // A scratch home with the program's stack and files set up as at start: default settings,
-// the data directory C:\, fresh tables. Helpers build and read data files byte for byte.
+// the data directory C:\, fresh tables.
 #pragma once
 
+#include "data_file_bytes.h"
 #include "win16/file_fixture.h"
 
 #include "dialogs/dialog_state.h"
@@ -90,17 +91,6 @@ class ProgramFiles : public ScratchHome {
         return entries;
     }
 
-    static std::string Header(uint16_t max = 4000) {
-        return std::string("qv\x01\x00", 4) + char(max & 0xFF) + char(max >> 8);
-    }
-    static std::string Record(char kind, const std::string& text) {
-        std::string r = std::string("\x06\x09", 2) + kind + '\0';
-        r += char(text.size() & 0xFF);
-        r += char(text.size() >> 8);
-        r += std::string(2, '\0');
-        return r + text + '\0';
-    }
-
     // The texts of the program's system-modal "Zelbrim" boxes shown since the start.
     static std::vector<std::string> Boxes() {
         std::vector<std::string> texts;
@@ -114,30 +104,6 @@ class ProgramFiles : public ScratchHome {
 
     std::string DataPath() const { return c + "/Zelbrim.dat"; }
     std::string BadPath() const { return c + "/Zelbrim.bad"; }
-
-    // The texts of a file's records, as "s:text" and "c:text", and whether it parsed whole.
-    static std::vector<std::string> Records(const std::string& bytes, bool* whole = nullptr) {
-        std::vector<std::string> out;
-        size_t at = 6;
-        bool ok = bytes.size() >= 6 && bytes.compare(0, 4, std::string("qv\x01\x00", 4)) == 0;
-        while (ok && at < bytes.size()) {
-            if (at + 8 > bytes.size()) {
-                ok = false;
-                break;
-            }
-            size_t L = static_cast<unsigned char>(bytes[at + 4]) |
-                       (static_cast<unsigned char>(bytes[at + 5]) << 8);
-            if (at + 8 + L + 1 > bytes.size() || bytes[at + 8 + L] != 0) {
-                ok = false;
-                break;
-            }
-            out.push_back(std::string(1, bytes[at + 2]) + ":" + bytes.substr(at + 8, L));
-            at += 8 + L + 1;
-        }
-        if (whole)
-            *whole = ok;
-        return out;
-    }
 
     // Releases the tables and makes them again, as a rebuild does between save and load.
     static void Reallocate() {
