@@ -9,6 +9,7 @@
 #include "stack/stack_ops.h"
 #include "stack/stack_store.h"
 #include "store/settings.h"
+#include "tests/program/program_state.h"
 
 #include <benchmark/benchmark.h>
 #include <windows.h>
@@ -50,11 +51,7 @@ struct EditorBench {
         Settings = SettingsRecord{};
         Settings.maxItemBytes = 32000;
         AllocateTables();
-        HGLOBAL h;
-        char* p = static_cast<char*>(AllocLocked(item.size() + 3, &h));
-        std::memcpy(p, item.data(), item.size());
-        PushText(h, p);
-        GlobalUnlock(h);
+        PushAsCapture(item);
         WNDCLASS wc{};
         wc.lpfnWndProc = OwnerProc;
         wc.lpszClassName = "EditorBenchOwner";

@@ -9,6 +9,7 @@
 #include "stack/stack_store.h"
 #include "store/data_file.h"
 #include "store/settings.h"
+#include "tests/program/program_state.h"
 
 #include <benchmark/benchmark.h>
 
@@ -33,10 +34,9 @@ struct Scratch {
         setenv("HOME", (root + "/home").c_str(), 1);
         setenv("XDG_DATA_HOME", (root + "/home/.local/share").c_str(), 1);
         win16::ResetFiles();
-        Settings = SettingsRecord{};
+        ResetProgramState();
         Settings.maxItemBytes = 32000;
         Settings.maxStackItems = kItems;
-        std::strcpy(DataDir, "C:\\");
     }
     ~Scratch() {
         std::error_code ec;
@@ -55,19 +55,9 @@ std::string Text(int n, bool differAtEnd = true) {
     return t;
 }
 
-void PushDirect(const std::string& text) {
-    HGLOBAL h;
-    char* p = static_cast<char*>(AllocLocked(text.size() + 3, &h));
-    std::memcpy(p, text.data(), text.size());
-    BOOL stored = PushText(h, p);
-    GlobalUnlock(h);
-    if (!stored)
-        GlobalFree(h);
-}
-
 void FillStack(bool differAtEnd = true) {
     for (int i = 0; i < kItems; ++i)
-        PushDirect(Text(i, differAtEnd));
+        PushAsCapture(Text(i, differAtEnd));
 }
 
 void PutOnClipboard(const std::string& text) {

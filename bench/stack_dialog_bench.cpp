@@ -8,11 +8,11 @@
 #include "stack/stack_ops.h"
 #include "stack/stack_store.h"
 #include "store/settings.h"
+#include "tests/program/program_state.h"
 
 #include <benchmark/benchmark.h>
 #include <windows.h>
 
-#include <cstring>
 #include <string>
 
 namespace {
@@ -23,20 +23,6 @@ std::string Item(int n) {
     return "Item " + std::to_string(n) + ": the quick brown fox jumps over the lazy dog";
 }
 
-void Push(const std::string& text) {
-    HGLOBAL h;
-    char* p = static_cast<char*>(AllocLocked(text.size() + 3, &h));
-    std::memcpy(p, text.c_str(), text.size() + 1);
-    GlobalUnlock(h);
-    p = static_cast<char*>(GlobalLock(h));
-    if (!PushText(h, p)) {
-        GlobalUnlock(h);
-        GlobalFree(h);
-    } else {
-        GlobalUnlock(h);
-    }
-}
-
 // The program's tables with a full stack; the dialog is made from its template as the
 // popup makes it, modeless so that the benchmark keeps the loop.
 struct DialogBench {
@@ -44,15 +30,14 @@ struct DialogBench {
     int next = kItems;
 
     explicit DialogBench(int8_t view) {
-        Settings = SettingsRecord{};
+        ResetProgramState();
         Settings.maxStackItems = kItems;
         Settings.useDataFile = 0;
-        std::strcpy(DataDir, "C:\\");
         ScreenWidth = 640;
         ScreenHeight = 480;
         AllocateTables();
         for (int i = kItems - 1; i >= 0; --i)
-            Push(Item(i));
+            PushAsCapture(Item(i));
         ViewMode = view;
     }
     ~DialogBench() {
@@ -86,7 +71,7 @@ void BM_PushIntoAnOpen400LineList(benchmark::State& state) {
     HWND list = GetDlgItem(dialog, IDC_STACK_LIST);
     for (auto _ : state) {
         // A new text: the oldest line goes, the new one comes in at the top, shown.
-        Push(Item(bench.next++));
+        PushAsCapture(Item(bench.next++));
         UpdateWindow(list);
         UpdateWindow(dialog);
     }

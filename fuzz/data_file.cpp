@@ -7,11 +7,11 @@
 #include "stack/stack_store.h"
 #include "store/data_file.h"
 #include "store/settings.h"
+#include "tests/program/program_state.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 namespace {
@@ -44,16 +44,10 @@ void Fail(const char* what) {
 // Starts as the program does with these sizes, loads what the data file holds and saves it
 // as the program's end does; returns the file written.
 std::string LoadAndSave(const SizesValue& sizes) {
-    Settings = SettingsRecord{};
+    ResetProgramState();
     Settings.maxItemBytes = sizes.maxItemBytes;
     Settings.maxStackItems = sizes.maxStackItems;
     Settings.savedSlots = sizes.savedSlots;
-    std::strcpy(DataDir, "C:\\");
-    std::strcpy(SettingsPath, "C:\\ZELVANES.INI");
-    DeletedSavedCount = 0;
-    TotalBytes = 0;
-    IndexSourcePath[0] = 0;
-    DataFileDamaged = FALSE;
     if (!AllocateTables())
         Fail("no tables");
     LoadDataFile();

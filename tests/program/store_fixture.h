@@ -3,6 +3,7 @@
 #pragma once
 
 #include "data_file_bytes.h"
+#include "program_state.h"
 #include "win16/file_fixture.h"
 
 #include "dialogs/dialog_state.h"
@@ -22,14 +23,7 @@ class ProgramFiles : public ScratchHome {
   protected:
     void SetUp() override {
         ScratchHome::SetUp();
-        Settings = SettingsRecord{};
-        std::strcpy(DataDir, "C:\\");
-        std::strcpy(SettingsPath, "C:\\ZELVANES.INI");
-        DeletedSavedCount = 0;
-        TotalBytes = 0;
-        IndexSourcePath[0] = 0;
-        DataFileDamaged = FALSE;
-        StackDialog = 0;
+        ResetProgramState();
         ASSERT_TRUE(AllocateTables());
     }
     void TearDown() override {
@@ -51,16 +45,7 @@ class ProgramFiles : public ScratchHome {
     }
 
     // Pushes a text as the capture would, in a block of its own.
-    static void Push(const std::string& text) {
-        HGLOBAL h;
-        char* p = static_cast<char*>(AllocLocked(text.size() + 3, &h));
-        ASSERT_NE(p, nullptr);
-        std::memcpy(p, text.data(), text.size());
-        BOOL stored = PushText(h, p);
-        GlobalUnlock(h);
-        if (!stored)
-            GlobalFree(h);
-    }
+    static void Push(const std::string& text) { ASSERT_TRUE(PushAsCapture(text)); }
 
     // The stack's texts, newest first.
     static std::vector<std::string> Stack() {
