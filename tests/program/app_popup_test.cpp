@@ -14,6 +14,7 @@
 
 using win16::testing::Desktop;
 using win16::testing::ForeignId;
+using win16::testing::kAlt;
 using win16::testing::Mods;
 
 namespace {
@@ -133,15 +134,13 @@ TEST_F(AppSession, SystemMenuKeysStayInTheMenu) {
     RECT before{};
     desk.Then([&] { editor = desk.OpenOther("Editor"); })
         .Then([&] { desk.ClickClient(Popup, 4, 4); })
-        .Then([&] {
-            desk.Key(VK_SPACE, Mods{false, false, true});
-        })
+        .Then([&] { desk.Key(VK_SPACE, kAlt); })
         .Then([&] { desk.Key(VK_ESCAPE); })
         .Then([&] {
             EXPECT_EQ(desk.ActiveOther(), 0u);
             EXPECT_EQ(GetFocus(), Popup);
             before = WindowRectOf(Popup);
-            desk.Key(VK_SPACE, Mods{false, false, true});
+            desk.Key(VK_SPACE, kAlt);
         })
         .Then([&] {
             desk.Key(VK_DOWN); // "&Restore", greyed

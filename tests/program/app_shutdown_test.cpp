@@ -13,7 +13,7 @@
 #include "store/settings.h"
 
 using win16::testing::Desktop;
-using win16::testing::Mods;
+using win16::testing::kAlt;
 
 TEST_F(AppSession, CloseFromTheSystemMenuSavesBothFilesButNotDuringTheModalWait) {
     Desktop& desk = Start();
@@ -23,8 +23,8 @@ TEST_F(AppSession, CloseFromTheSystemMenuSavesBothFilesButNotDuringTheModalWait)
         EXPECT_TRUE(IsWindow(Popup));
         EXPECT_FALSE(HomeFileExists("Zelbrim.dat"));
         // Added only now, so that the wait's empty passes run no steps of their own.
-        desk.Key(VK_SPACE, Mods{false, false, true}); // the system menu
-        desk.Then([&] { desk.Key('C'); });            // its Close
+        desk.Key(VK_SPACE, kAlt);          // the system menu
+        desk.Then([&] { desk.Key('C'); }); // its Close
     });
     auto r = desk.Run(WinMain);
     EXPECT_TRUE(r.returned);

@@ -9,7 +9,7 @@
 using win16::testing::Desktop;
 using win16::testing::DesktopOptions;
 using win16::testing::ForeignId;
-using win16::testing::Mods;
+using win16::testing::kAlt;
 
 namespace {
 int Width(HWND hwnd) {
@@ -127,13 +127,13 @@ TEST_F(DialogSession, StackThatCannotBeLockedOpensAnEmptyUnplacedDialog) {
             ASSERT_FALSE(shown.empty());
             EXPECT_EQ(shown[0].text, "Low Memory ???");
             size_t beeps = desk.Beeps().size();
-            desk.Key('D', Mods{.alt = true});
+            desk.Key('D', kAlt);
             desk.Then([&, beeps] { EXPECT_GT(desk.Beeps().size(), beeps); });
         })
         .Then([&] {
             win16::ResetMemoryFaults();
             // Only the caption of the unplaced compact template shows: Alt+F4 closes it.
-            desk.Key(VK_F4, Mods{.alt = true});
+            desk.Key(VK_F4, kAlt);
         })
         .Then([&] {
             EXPECT_EQ(StackDialog, 0);

@@ -13,13 +13,11 @@
 #include <functional>
 
 using win16::testing::Desktop;
-using win16::testing::Mods;
+using win16::testing::kAlt;
 
 namespace {
 
 constexpr const char* APPEND_CAPTION = "Append selection to First item in stack";
-
-const Mods Alt{false, false, true};
 
 HWND AppendDialog() {
     return win16::testing::FindDialogByCaption(APPEND_CAPTION);
@@ -73,9 +71,9 @@ class AppendTest : public DialogSession {
             })
             .Then([&desk, view] {
                 if (view == 0) {
-                    desk.Key('N', Alt);
+                    desk.Key('N', kAlt);
                 } else {
-                    desk.Key('V', Alt);
+                    desk.Key('V', kAlt);
                     desk.Key('A');
                 }
             });
@@ -123,7 +121,7 @@ TEST_P(AppendSeparator, JoinsTheFirstItemAndTheChosenOne) {
                           EXPECT_EQ(AppendSelection(dialog), 0);
                           EXPECT_TRUE(IsDlgButtonChecked(dialog, 453)); // new line at first
                           if (c.mnemonic)
-                              desk.Key(c.mnemonic, Alt);
+                              desk.Key(c.mnemonic, kAlt);
                       },
                       [&](Desktop& desk, HWND dialog) {
                           if (c.typed) {
@@ -160,7 +158,7 @@ TEST_F(AppendTest, TheFirstItemAppendedToItself) {
     Start();
     WithAppendDialog(
         {"alpha", "beta"},
-        {[](Desktop& desk, HWND) { desk.Key('S', Alt); },
+        {[](Desktop& desk, HWND) { desk.Key('S', kAlt); },
          [](Desktop& desk, HWND) { desk.Key(VK_RETURN); },
          [](Desktop&, HWND dialog) {
              EXPECT_EQ(StackTexts(), (std::vector<std::string>{"alpha alpha", "beta"}));
@@ -237,7 +235,7 @@ TEST_P(AppendTooLarge, SaysSoAndLeavesTheStackAsItWas) {
     WithAppendDialog({first, chosen},
                      {[&](Desktop& desk, HWND) {
                           if (c.mnemonic)
-                              desk.Key(c.mnemonic, Alt);
+                              desk.Key(c.mnemonic, kAlt);
                       },
                       [](Desktop& desk, HWND dialog) {
                           SetFocus(GetDlgItem(dialog, 150));
@@ -301,7 +299,7 @@ TEST_F(AppendTest, TheLargestJoinTheCaptureTakes) {
     Start();
     WithAppendDialog(
         {first, chosen},
-        {[](Desktop& desk, HWND) { desk.Key('J', Alt); },
+        {[](Desktop& desk, HWND) { desk.Key('J', kAlt); },
          [](Desktop& desk, HWND dialog) {
              SetFocus(GetDlgItem(dialog, 150));
              desk.Key(VK_DOWN);
@@ -322,7 +320,7 @@ TEST_F(AppendTest, WithNothingSelectedTheStackDialogBeepsAndOpensNothing) {
             OpenByDoubleClick();
         })
         .Then([&desk] {
-            desk.Key('V', Alt);
+            desk.Key('V', kAlt);
             desk.Key('A');
         })
         .Then([&desk] {

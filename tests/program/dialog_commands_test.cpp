@@ -7,7 +7,7 @@
 
 using win16::testing::Desktop;
 using win16::testing::ForeignId;
-using win16::testing::Mods;
+using win16::testing::kAlt;
 
 namespace {
 
@@ -35,7 +35,7 @@ TEST_P(DeleteLine, RemovesTheItemAndSelectsTheNextNewer) {
         .Then([&] {
             for (int i = 0; i < c.line; ++i)
                 desk.Key(VK_DOWN);
-            desk.Key('D', Mods{.alt = true});
+            desk.Key('D', kAlt);
         })
         .Then([&] {
             EXPECT_EQ(ListLines(), c.after);
@@ -69,9 +69,9 @@ TEST_F(DialogSession, DeleteAndCopyWithNothingSelectedBeep) {
         .Then([&] {
             EXPECT_EQ(Selection(), -1);
             beeps = desk.Beeps().size();
-            desk.Key('D', Mods{.alt = true});
+            desk.Key('D', kAlt);
             desk.Key(VK_RETURN);
-            desk.Key('L', Mods{.alt = true});
+            desk.Key('L', kAlt);
         })
         .Then([&] {
             EXPECT_EQ(desk.Beeps().size(), beeps + 3);
@@ -119,25 +119,25 @@ TEST_F(DialogSession, HiddenButtonsOfTheFullTemplateActByTheirMnemonics) {
         .Then([&] {
             EXPECT_FALSE(IsWindowVisible(Item(CMD_TO_LOWER)) &&
                          WindowRect(Item(CMD_TO_LOWER)).top < WindowRect(StackDialog).bottom);
-            desk.Key('L', Mods{.alt = true});
+            desk.Key('L', kAlt);
         })
         .Then([&] {
             EXPECT_EQ(desk.Clipboard(), "mixed case text");
             EXPECT_EQ(ListLines().front(), "mixed case text  +15");
-            desk.Key('U', Mods{.alt = true});
+            desk.Key('U', kAlt);
         })
         .Then([&] {
             EXPECT_EQ(desk.Clipboard(), "MIXED CASE TEXT");
             desk.Key(VK_END); // the rows
-            desk.Key('O', Mods{.alt = true});
+            desk.Key('O', kAlt);
         })
         .Then([&] {
             EXPECT_EQ(desk.Clipboard(), "a\r\nb\r\nc\r\n"); // one row end each
-            desk.Key('P', Mods{.alt = true}); // the sorted rows are on top and selected
+            desk.Key('P', kAlt); // the sorted rows are on top and selected
         })
         .Then([&] {
             EXPECT_EQ(desk.Clipboard(), "A\r\nB\r\nC\r\n");
-            desk.Key('C', Mods{.alt = true});
+            desk.Key('C', kAlt);
         })
         .Then([&] {
             auto shown = win16::testing::MessageBoxesShown();
@@ -149,7 +149,7 @@ TEST_F(DialogSession, HiddenButtonsOfTheFullTemplateActByTheirMnemonics) {
             EXPECT_EQ(GetFocus(), Item(IDC_STACK_LIST));
             // The panel's check box is reached from the teeny view as well.
             EXPECT_EQ(IsDlgButtonChecked(StackDialog, 305), 1u);
-            desk.Key('I', Mods{.alt = true});
+            desk.Key('I', kAlt);
         })
         .Then([&] { EXPECT_EQ(IsDlgButtonChecked(StackDialog, 305), 0u); });
     EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
@@ -167,7 +167,7 @@ TEST_F(DialogSession, ConversionStepsAsideWithAutoFocus) {
             RECT r = WindowRect(Item(IDC_WIDE));
             desk.MoveMouse(r.left + 2, r.bottom + 2);
         })
-        .Then([&] { desk.Key('U', Mods{.alt = true}); }) // "&upper" in the compact view
+        .Then([&] { desk.Key('U', kAlt); }) // "&upper" in the compact view
         .Then([&] {
             EXPECT_EQ(desk.Clipboard(), "TEXT");
             EXPECT_EQ(desk.ActiveOther(), editor);
@@ -185,7 +185,7 @@ TEST_F(DialogSession, SubDialogsCopyFirstAndGiveTheFocusBack) {
     desk.Then([&] { OpenByDoubleClick(); })
         .Then([&] {
             desk.Key(VK_DOWN);
-            desk.Key('E', Mods{.alt = true}); // "&Edit/find"
+            desk.Key('E', kAlt); // "&Edit/find"
         })
         .Then([&] {
             EXPECT_EQ(desk.Clipboard(), "older");
@@ -202,11 +202,11 @@ TEST_F(DialogSession, SubDialogsCopyFirstAndGiveTheFocusBack) {
             EXPECT_EQ(win16::testing::MessageBoxesShown().size(), 0u);
             EXPECT_EQ(Settings.autoFocus, 1); // back from the check box
             EXPECT_EQ(GetFocus(), Item(IDC_STACK_LIST));
-            desk.Key('W', Mods{.alt = true});
+            desk.Key('W', kAlt);
         })
         .Then([&] {
             desk.Key(VK_DOWN);
-            desk.Key('F', Mods{.alt = true});
+            desk.Key('F', kAlt);
             desk.Key('A'); // "&About"
         })
         .Then([&] {
@@ -264,7 +264,7 @@ TEST_P(SubDialogNotMade, IsReportedAndTheStackDialogCarriesOn) {
         .Then([&] {
             desk.Key(VK_DOWN);
             clipboard = desk.Clipboard();
-            desk.Key(c.keys[0], Mods{.alt = true});
+            desk.Key(c.keys[0], kAlt);
             for (size_t i = 1; i < c.keys.size(); ++i)
                 desk.Key(c.keys[i]);
         })
@@ -300,7 +300,7 @@ TEST_F(DialogSession, FileMenuShowsTheViewAndTheKeepOnTopOption) {
             ViewMode = 3;
             OpenByDoubleClick();
         })
-        .Then([&] { desk.Key('F', Mods{.alt = true}); })
+        .Then([&] { desk.Key('F', kAlt); })
         .Then([&] {
             HMENU file = GetSubMenu(GetMenu(StackDialog), 0);
             auto checked = [&](UINT id) {
@@ -318,9 +318,9 @@ TEST_F(DialogSession, FileMenuShowsTheViewAndTheKeepOnTopOption) {
             ASSERT_NE(StackDialog, 0);
             EXPECT_EQ(ViewMode, 3);
             EXPECT_EQ(GetWindowLong(Popup, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
-            desk.Key('G', Mods{.alt = true});
+            desk.Key('G', kAlt);
         })
-        .Then([&] { desk.Key('F', Mods{.alt = true}); })
+        .Then([&] { desk.Key('F', kAlt); })
         .Then([&] {
             HMENU file = GetSubMenu(GetMenu(StackDialog), 0);
             EXPECT_FALSE(GetMenuState(file, IDC_KEEP_ON_TOP, MF_BYCOMMAND) & MF_CHECKED);
@@ -344,7 +344,7 @@ TEST_F(DialogSession, ExitEndsTheProgramAndCloseHandsTheFocusBack) {
             EXPECT_EQ(desk.ActiveOther(), editor);
             OpenByDoubleClick();
         })
-        .Then([&] { desk.Key('X', Mods{.alt = true}); });
+        .Then([&] { desk.Key('X', kAlt); });
     auto r = desk.Run(WinMain);
     EXPECT_TRUE(r.returned);
     EXPECT_FALSE(IsWindow(Popup));

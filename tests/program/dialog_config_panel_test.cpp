@@ -12,11 +12,10 @@
 #include <functional>
 
 using win16::testing::Desktop;
-using win16::testing::Mods;
+using win16::testing::kAlt;
+using win16::testing::kShift;
 
 namespace {
-
-constexpr Mods ALT{false, false, true};
 
 class PanelSession : public DialogSession {
   protected:
@@ -52,14 +51,14 @@ class PanelSession : public DialogSession {
     }
     // A label's mnemonic selects its field's text; what is typed replaces it.
     void Fill(char label, const std::string& text) {
-        desk_->Key(UINT(label), ALT);
+        desk_->Key(UINT(label), kAlt);
         if (text.empty())
             desk_->Key(VK_DELETE);
         else
             desk_->Type(text);
     }
     void Menu(char menu, char item) {
-        desk_->Key(UINT(menu), ALT);
+        desk_->Key(UINT(menu), kAlt);
         desk_->Key(UINT(item));
     }
 };
@@ -82,8 +81,8 @@ TEST_F(PanelSession, ThePanelFollowsTheViewAndTheDataFileOption) {
     std::vector<View> views = {
         {[&] { OpenByDoubleClick(); }, 1, false, false},
         {[&] { Menu('F', 'T'); }, 2, false, false}, // "&Teeny dialog box" from teeny: small
-        {[&] { desk.Key('W', ALT); }, 3, true, false},
-        {[&] { desk.Key('G', ALT); }, 13, true, true},
+        {[&] { desk.Key('W', kAlt); }, 3, true, false},
+        {[&] { desk.Key('G', kAlt); }, 13, true, true},
     };
     for (const View& v : views) {
         desk.Then(v.reach).Then([&, v] {
@@ -177,13 +176,13 @@ TEST_F(PanelSession, SaveConfigurationClampsTheLimitsAndKeepsAFieldWithoutANumbe
         desk.Then([&desk, t] { desk.SetClipboard(t); });
     desk.Then([&] { OpenByDoubleClick(); });
     for (const Case& c : cases) {
-        desk.Then([&] { desk.Key('G', ALT); })
+        desk.Then([&] { desk.Key('G', kAlt); })
             .Then([&, c] {
                 ASSERT_EQ(ViewMode, 13);
                 Fill('Z', c.bytes);
                 Fill('X', c.items);
             })
-            .Then([&] { desk.Key('N', ALT); })
+            .Then([&] { desk.Key('N', kAlt); })
             .Then([&, c] {
                 std::string what = "\"" + c.bytes + "\", \"" + c.items + "\"";
                 ASSERT_NE(StackDialog, 0) << what;
@@ -209,7 +208,7 @@ TEST_F(PanelSession, SaveConfigurationTakesTheOptionsAndTheDirectory) {
     Desktop& desk = Start();
     desk.Then([&] { desk.SetClipboard("moves along"); })
         .Then([&] { OpenByDoubleClick(); })
-        .Then([&] { desk.Key('G', ALT); })
+        .Then([&] { desk.Key('G', kAlt); })
         .Then([&] {
             ASSERT_EQ(ViewMode, 13);
             for (int id : {IDC_AUTO_CLOSE, IDC_OPEN_AT_STARTUP, IDC_COPY_SAVED_AT_STARTUP,
@@ -217,12 +216,12 @@ TEST_F(PanelSession, SaveConfigurationTakesTheOptionsAndTheDirectory) {
                 ClickControl(id);
             ClickControl(IDC_DATA_DIR);
             desk.Key(VK_HOME);
-            desk.Key(VK_END, Mods{true, false, false});
+            desk.Key(VK_END, kShift);
             desk.Type("h:\\clips");
         })
         .Then([&] {
             EXPECT_EQ(Text(IDC_DATA_DIR), "H:\\CLIPS");
-            desk.Key('N', ALT);
+            desk.Key('N', kAlt);
         })
         .Then([&] {
             ASSERT_NE(StackDialog, 0);
@@ -238,17 +237,17 @@ TEST_F(PanelSession, SaveConfigurationTakesTheOptionsAndTheDirectory) {
             EXPECT_EQ(StackTexts(), Lines{"moves along"});
             // The field takes 59 characters; so many would not fit the directory with
             // its backslash, so the directory in force stays.
-            desk.Key('G', ALT);
+            desk.Key('G', kAlt);
         })
         .Then([&] {
             ClickControl(IDC_DATA_DIR);
             desk.Key(VK_HOME);
-            desk.Key(VK_END, Mods{true, false, false});
+            desk.Key(VK_END, kShift);
             desk.Type("H:\\" + Repeat('X', 70));
         })
         .Then([&] {
             EXPECT_EQ(Text(IDC_DATA_DIR).size(), 59u);
-            desk.Key('N', ALT);
+            desk.Key('N', kAlt);
         })
         .Then([&] {
             ASSERT_NE(StackDialog, 0);
@@ -360,21 +359,21 @@ TEST_F(PanelSession, AltIAndAltNActInEveryView) {
     std::vector<View> views = {
         {[&] { OpenByDoubleClick(); }, 1, 1},
         {[&] { Menu('F', 'T'); }, 2, 2},
-        {[&] { desk.Key('W', ALT); }, 3, 3},
-        {[&] { desk.Key('G', ALT); }, 13, 3},
+        {[&] { desk.Key('W', kAlt); }, 3, 3},
+        {[&] { desk.Key('G', kAlt); }, 13, 3},
     };
     uint8_t use = 1;
     for (const View& v : views) {
         desk.Then(v.reach)
             .Then([&, v] {
                 ASSERT_EQ(ViewMode, v.view);
-                desk.Key('I', ALT);
+                desk.Key('I', kAlt);
             })
             .Then([&, v] {
                 EXPECT_EQ(IsDlgButtonChecked(StackDialog, IDC_USE_DATA_FILE), UINT(!use))
                     << int(v.view);
                 use = !use;
-                desk.Key('N', ALT);
+                desk.Key('N', kAlt);
             })
             .Then([&, v] {
                 ASSERT_NE(StackDialog, 0);
@@ -393,9 +392,9 @@ TEST_F(PanelSession, OnWindows31TheTimerRunsExactlyWhileAvoidingVirtualDesktops)
     Ini(3);
     Desktop& desk = Start();
     auto toggleAndSave = [&] {
-        desk.Then([&] { desk.Key('G', ALT); }).Then([&] {
+        desk.Then([&] { desk.Key('G', kAlt); }).Then([&] {
             ClickControl(IDC_AVOID_DESKTOPS);
-            desk.Key('N', ALT);
+            desk.Key('N', kAlt);
         });
     };
     desk.Then([&] {
@@ -427,10 +426,10 @@ TEST_F(PanelSession, OnWindows30KeepOnTopKeepsTheTimerRunning) {
     options.windowsMinor = 0;
     Desktop& desk = Start(options);
     desk.Then([&] { OpenByDoubleClick(); })
-        .Then([&] { desk.Key('G', ALT); })
+        .Then([&] { desk.Key('G', kAlt); })
         .Then([&] {
             ClickControl(IDC_AVOID_DESKTOPS);
-            desk.Key('N', ALT);
+            desk.Key('N', kAlt);
         })
         .Then([&] {
             ASSERT_NE(StackDialog, 0);
@@ -458,7 +457,7 @@ TEST_F(PanelSession, ScreenshotOfTheConfigurationView) {
                   DataFileBytes({"Dear Sir or Madam, thank you for your letter", "kept", "42"},
                                 {"newest text", "an older text on the stack"}));
     Desktop& desk = Start();
-    desk.Then([&] { OpenByDoubleClick(); }).Then([&] { desk.Key('G', ALT); }).Then([&] {
+    desk.Then([&] { OpenByDoubleClick(); }).Then([&] { desk.Key('G', kAlt); }).Then([&] {
         ASSERT_EQ(ViewMode, 13);
         EXPECT_TRUE(win16::SaveScreenPng(std::string(ZELBRIM_BINARY_DIR) + "/config_panel.png"));
     });

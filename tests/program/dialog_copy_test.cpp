@@ -4,7 +4,7 @@
 
 using win16::testing::Desktop;
 using win16::testing::ForeignId;
-using win16::testing::Mods;
+using win16::testing::kAlt;
 
 TEST_F(DialogSession, DoubleClickOpensTheCompactDialogOnTheStack) {
     Prepare({"newest", "middle text", "oldest of all"});
@@ -251,7 +251,7 @@ TEST_F(DialogSession, SystemMenuCloseWithAutoCloseOffEndsTheDialog) {
         .Then([&] { OpenByDoubleClick(); })
         .Then([&] {
             EXPECT_EQ(Settings.autoClose, 0);
-            desk.Key(VK_SPACE, Mods{.alt = true});
+            desk.Key(VK_SPACE, kAlt);
         })
         .Then([&] { desk.Key('C'); })
         .Then([&] {

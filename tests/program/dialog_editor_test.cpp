@@ -11,16 +11,12 @@
 
 using win16::testing::AnswerMessageBox;
 using win16::testing::Desktop;
+using win16::testing::kAlt;
+using win16::testing::kCtrl;
 using win16::testing::KeepMessageBoxesOpen;
+using win16::testing::kShift;
 using win16::testing::MessageBoxesShown;
-using win16::testing::Mods;
 using win16::testing::OpenMessageBox;
-
-namespace {
-constexpr Mods kAlt{false, false, true};
-constexpr Mods kCtrl{false, true, false};
-constexpr Mods kShift{true, false, false};
-} // namespace
 
 TEST_F(EditorSession, MathOffAddsTheSelectionOrAllTheTextAndCloses) {
     Desktop& desk = Start();

@@ -7,14 +7,12 @@
 #include "stack/stack_store.h"
 
 using win16::testing::Desktop;
+using win16::testing::kAlt;
+using win16::testing::kCtrl;
+using win16::testing::kShift;
 using win16::testing::MessageBoxesShown;
-using win16::testing::Mods;
 
 namespace {
-constexpr Mods kAlt{false, false, true};
-constexpr Mods kCtrl{false, true, false};
-constexpr Mods kShift{true, false, false};
-
 // Another program copies each text in turn, the last one ends on top.
 void CopyInTurn(Desktop& desk, const std::vector<std::string>& texts) {
     for (const std::string& t : texts)

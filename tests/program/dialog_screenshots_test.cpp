@@ -7,7 +7,7 @@
 using win16::testing::Desktop;
 using win16::testing::DesktopOptions;
 using win16::testing::ForeignId;
-using win16::testing::Mods;
+using win16::testing::kAlt;
 
 class DialogScreenshots : public DialogSession, public testing::WithParamInterface<int> {};
 
@@ -39,19 +39,19 @@ TEST_P(DialogScreenshots, EveryView) {
     shot("compact_dropdown");
     desk.Then([&] { desk.Key(VK_ESCAPE); }).Then([&] { desk.ActivateOther(editor); });
     shot("compact_collapsed");
-    desk.Then([&] { OpenByDoubleClick(); }).Then([&] { desk.Key('T', Mods{.alt = true}); });
+    desk.Then([&] { OpenByDoubleClick(); }).Then([&] { desk.Key('T', kAlt); });
     shot("teeny");
     desk.Then([&] {
-            desk.Key('F', Mods{.alt = true});
+            desk.Key('F', kAlt);
             desk.Key('T');
         })
         .Then([&] { desk.Key(VK_DOWN); });
     shot("small");
-    desk.Then([&] { desk.Key('W', Mods{.alt = true}); });
+    desk.Then([&] { desk.Key('W', kAlt); });
     shot("wide");
-    desk.Then([&] { desk.Key('G', Mods{.alt = true}); });
+    desk.Then([&] { desk.Key('G', kAlt); });
     shot("configuration");
-    desk.Then([&] { desk.Key('F', Mods{.alt = true}); });
+    desk.Then([&] { desk.Key('F', kAlt); });
     shot("configuration_menu");
     desk.Then([&] {
         desk.Key(VK_ESCAPE);

@@ -3,7 +3,7 @@
 #include "dialog_session.h"
 
 using win16::testing::Desktop;
-using win16::testing::Mods;
+using win16::testing::kAlt;
 
 namespace {
 
@@ -32,21 +32,21 @@ class ViewSwitches : public DialogSession, public testing::WithParamInterface<Vi
         bool compact = ViewMode == 0;
         switch (command) {
         case IDC_CONFIGURE:
-            desk.Key('G', Mods{.alt = true});
+            desk.Key('G', kAlt);
             break;
         case IDC_WIDE:
-            desk.Key('W', Mods{.alt = true});
+            desk.Key('W', kAlt);
             break;
         case IDC_TEENY:
             if (compact) {
-                desk.Key('T', Mods{.alt = true});
+                desk.Key('T', kAlt);
             } else {
-                desk.Key('F', Mods{.alt = true});
+                desk.Key('F', kAlt);
                 desk.Key('T');
             }
             break;
         case IDC_WEENY:
-            desk.Key('F', Mods{.alt = true});
+            desk.Key('F', kAlt);
             desk.Key('E');
             break;
         }

@@ -1,6 +1,7 @@
 #include "editor_session.h"
 
 using win16::testing::Desktop;
+using win16::testing::kAlt;
 
 void EditorSession::ThenOpenEditorOn(Desktop& desk, int line) {
     desk.Then([this] { OpenByDoubleClick(); })
@@ -8,7 +9,7 @@ void EditorSession::ThenOpenEditorOn(Desktop& desk, int line) {
             ASSERT_NE(StackDialog, 0) << "the stack dialog is open";
             for (int i = 0; i < line; ++i)
                 desk.Key(VK_DOWN);
-            desk.Key('E', win16::testing::Mods{.alt = true}); // "&Edit/find"
+            desk.Key('E', win16::testing::kAlt); // "&Edit/find"
         })
         .Then([] { ASSERT_NE(Editor(), 0) << "the editor is open"; });
 }

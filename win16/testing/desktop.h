@@ -84,6 +84,8 @@ struct Mods {
     bool control = false;
     bool alt = false;
 };
+// A modifier held alone.
+inline constexpr Mods kAlt{.alt = true}, kCtrl{.control = true}, kShift{.shift = true};
 
 enum class Button { Left, Right, Middle };
 
