@@ -12,6 +12,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
 #include <set>
 #include <strings.h>
 #include <sys/stat.h>
@@ -151,20 +152,35 @@ void SyncDirectory(const std::string& dir) {
     }
 }
 
-// An exclusive, private file beside `target`; fills `tempPath`.
-int CreateTempBeside(const std::string& target, std::string& tempPath) {
+// A new, private file; fails with EEXIST where the name is taken.
+int OpenNew(const std::string& host) {
+    return open(host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+}
+
+// A new, private file in `dir` under the first free name `nameFor` makes of a hashed
+// number; fills `path`.
+int CreateExclusiveIn(const std::string& dir, const std::function<std::string(unsigned)>& nameFor,
+                      std::string& path) {
     static unsigned counter = 0;
-    std::string dir = DirectoryOf(target);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        char suffix[32];
         unsigned n = unsigned(getpid()) * 2654435761u + unsigned(time(nullptr)) + ++counter * 7919u;
-        snprintf(suffix, sizeof suffix, ".%08x.tmp", n);
-        tempPath = (dir == "/" ? "" : dir) + "/.~" + BaseName(target).substr(0, 64) + suffix;
-        int fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        path = (dir == "/" ? "" : dir) + "/" + nameFor(n);
+        int fd = OpenNew(path);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
     return -1;
+}
+
+// An exclusive, private file beside `target`; fills `tempPath`.
+int CreateTempBeside(const std::string& target, std::string& tempPath) {
+    std::string stem = ".~" + BaseName(target).substr(0, 64);
+    auto nameFor = [&](unsigned n) {
+        char suffix[32];
+        snprintf(suffix, sizeof suffix, ".%08x.tmp", n);
+        return stem + suffix;
+    };
+    return CreateExclusiveIn(DirectoryOf(target), nameFor, tempPath);
 }
 
 bool StepFails(RenameStep step) {
@@ -630,7 +646,7 @@ int GetTempFileName(BYTE drive, LPCSTR prefix, UINT unique, LPSTR tempFile) {
         auto r = ResolveDosPath(name);
         if (!r)
             return 0;
-        int fd = open(r->host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        int fd = OpenNew(r->host);
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
@@ -697,25 +713,23 @@ BOOL GetReplacementFileName(LPCSTR target, LPCSTR prefix, LPSTR tempFile, UINT s
         return FALSE;
     if (dosDir->back() != '\\')
         *dosDir += '\\';
-    static unsigned counter = 0;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        unsigned n = unsigned(getpid()) * 2654435761u + unsigned(time(nullptr)) + ++counter * 7919u;
-        char name[64];
-        snprintf(name, sizeof name, "~%s-%08X.TMP", prefix, n);
-        std::string dos = *dosDir + name;
-        if (dos.size() >= size)
-            return FALSE;
-        std::string host = (hostDir == "/" ? "" : hostDir) + "/" + name;
-        int fd = open(host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            close(fd);
-            std::memcpy(tempFile, dos.c_str(), dos.size() + 1);
-            return TRUE;
-        }
-        if (errno != EEXIST)
-            return FALSE;
-    }
-    return FALSE;
+    std::string name;
+    auto nameFor = [&](unsigned n) {
+        char made[64];
+        snprintf(made, sizeof made, "~%s-%08X.TMP", prefix, n);
+        return name = made;
+    };
+    // Every name has the same length, whatever the number.
+    if (dosDir->size() + nameFor(0).size() >= size)
+        return FALSE;
+    std::string host;
+    int fd = CreateExclusiveIn(hostDir, nameFor, host);
+    if (fd < 0)
+        return FALSE;
+    close(fd);
+    std::string dos = *dosDir + name;
+    std::memcpy(tempFile, dos.c_str(), dos.size() + 1);
+    return TRUE;
 }
 
 void RemoveReplacementLeftovers(LPCSTR target, LPCSTR prefix) {
