@@ -2,9 +2,8 @@
 #include "autostart.h"
 
 #include "kernel/files.h"
+#include "kernel/paths.h"
 
-#include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,14 +15,6 @@
 namespace win16::startup {
 
 namespace {
-
-std::string HomeDirectory() {
-    const char* home = std::getenv("HOME");
-    if (home && home[0] == '/')
-        return home;
-    const passwd* pw = getpwuid(getuid());
-    return pw && pw->pw_dir && pw->pw_dir[0] == '/' ? pw->pw_dir : "";
-}
 
 // The running program, so that the entry starts this build wherever it lies.
 std::string ProgramPath() {
@@ -59,19 +50,6 @@ bool ExecValue(const std::string& path, std::string& out) {
             out += c;
     }
     return true;
-}
-
-// Creates each missing directory of `dir`, private as the XDG directories are made.
-bool MakeDirectories(const std::string& dir) {
-    for (size_t slash = dir.find('/', 1);; slash = dir.find('/', slash + 1)) {
-        std::string part = dir.substr(0, slash);
-        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
-            return false;
-        if (slash == std::string::npos)
-            break;
-    }
-    struct stat st;
-    return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 } // namespace

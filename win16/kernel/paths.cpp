@@ -59,6 +59,8 @@ std::string CleanHostPath(std::string_view path) {
     return out.empty() ? "/" : out;
 }
 
+} // namespace
+
 std::string HomeDirectory() {
     const char* home = std::getenv("HOME");
     if (home && home[0] == '/')
@@ -68,11 +70,14 @@ std::string HomeDirectory() {
     return "";
 }
 
-// mkdir -p, each missing directory private to the user.
 bool MakeDirectories(const std::string& path) {
     struct stat st;
-    if (stat(path.c_str(), &st) == 0)
-        return S_ISDIR(st.st_mode);
+    if (stat(path.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode))
+            return true;
+        errno = EEXIST; // as mkdir says of a name that is taken
+        return false;
+    }
     size_t slash = path.rfind('/');
     if (slash != std::string::npos && slash > 0 && !MakeDirectories(path.substr(0, slash)))
         return false;
@@ -80,6 +85,8 @@ bool MakeDirectories(const std::string& path) {
         return true;
     return errno == EEXIST && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
+
+namespace {
 
 void Compute() {
     Drives& d = State();

@@ -47,6 +47,14 @@ bool IsBareFileName(std::string_view path);
 std::string DosCurrentDirectory();
 bool SetDosCurrentDirectory(std::string_view path);
 
+// The user's home: $HOME when absolute, else the password database's entry, cleaned of
+// "." and ".." and doubled '/'; "" when neither is absolute.
+std::string HomeDirectory();
+
+// mkdir -p: `path` and each missing directory above it, private to the user. False, with
+// errno set, when one cannot be made or a name on the way is not a directory.
+bool MakeDirectories(const std::string& path);
+
 // Recomputes the drives from the environment (HOME, XDG_DATA_HOME), creates the home
 // when missing, and sets the current directory back to C:\. Tests call it after pointing
 // the environment at a scratch directory.
