@@ -122,10 +122,6 @@ int OpenFlags(int mode) {
     }
 }
 
-int OpenExisting(const std::string& host, int flags) {
-    return OpenRegularFile(host, flags);
-}
-
 int CreateTruncated(const std::string& host, int attribute) {
     if (Hit(F().createFailAt, F().creates)) {
         errno = EACCES;
@@ -439,7 +435,7 @@ HFILE _lopen(LPCSTR path, int mode) {
     auto r = ResolveDosPath(path);
     if (!r || !r->exists)
         return HFILE_ERROR;
-    int fd = OpenExisting(r->host, flags);
+    int fd = OpenRegularFile(r->host, flags);
     return fd < 0 ? HFILE_ERROR : AddHandle(fd);
 }
 
@@ -573,7 +569,7 @@ HFILE OpenFile(LPCSTR path, OFSTRUCT FAR* info, UINT style) {
             return fail(12);
         if (!found->exists)
             return fail(DosError(ENOENT, parentExists));
-        fd = OpenExisting(found->host, flags);
+        fd = OpenRegularFile(found->host, flags);
     }
     if (fd < 0)
         return fail(DosError(errno, parentExists));
