@@ -496,10 +496,6 @@ void X11Driver::DrainEvents() {
 }
 
 void X11Driver::Dispatch(XEvent& ev) {
-    if (ev.type == xfixesEvent_ + XFixesSelectionNotify) {
-        ClipboardOwnerChanged(ev);
-        return;
-    }
     switch (ev.type) {
     case SelectionRequest:
         ServeRequest(ev.xselectionrequest);

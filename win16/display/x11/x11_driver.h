@@ -226,6 +226,7 @@ class X11Driver final : public Driver {
     // connection.cpp
     void InternAtoms();
     void ReadScreen();
+    // An event DrainEvents took, other than a clipboard owner change (it handles those).
     void Dispatch(XEvent& ev);
     void DrainEvents();
     void RunTimers();
