@@ -234,10 +234,7 @@ void X11Driver::NewSlotWindows(int slot) {
         if (*w) {
             XDestroyWindow(dpy_, *w);
         }
-        XSetWindowAttributes wa{};
-        wa.event_mask = PropertyChangeMask;
-        *w = XCreateWindow(dpy_, root_, -10, -10, 1, 1, 0, CopyFromParent, InputOnly,
-                           CopyFromParent, CWEventMask, &wa);
+        *w = NewHiddenWindow();
     }
 }
 

@@ -148,12 +148,8 @@ X11Driver::X11Driver(Display* dpy) : dpy_(dpy) {
     int major = 0, minor = 0;
     XFixesQueryVersion(dpy_, &major, &minor);
 
-    XSetWindowAttributes wa{};
-    wa.event_mask = PropertyChangeMask;
-    clipOwner_ = XCreateWindow(dpy_, root_, -10, -10, 1, 1, 0, CopyFromParent, InputOnly,
-                               CopyFromParent, CWEventMask, &wa);
-    markWin_ = XCreateWindow(dpy_, root_, -10, -10, 1, 1, 0, CopyFromParent, InputOnly,
-                             CopyFromParent, CWEventMask, &wa);
+    clipOwner_ = NewHiddenWindow();
+    markWin_ = NewHiddenWindow();
     for (int s = 0; s < kFetchSlots; ++s) {
         NewSlotWindows(s);
     }
@@ -186,6 +182,14 @@ X11Driver::X11Driver(Display* dpy) : dpy_(dpy) {
     OpenInputMethod();
     InstallSignals();
     XFlush(dpy_);
+}
+
+// A window never mapped, off the screen, that hears of changes to its properties.
+Window X11Driver::NewHiddenWindow() {
+    XSetWindowAttributes wa{};
+    wa.event_mask = PropertyChangeMask;
+    return XCreateWindow(dpy_, root_, -10, -10, 1, 1, 0, CopyFromParent, InputOnly, CopyFromParent,
+                         CWEventMask, &wa);
 }
 
 X11Driver::~X11Driver() {

@@ -226,6 +226,7 @@ class X11Driver final : public Driver {
     // connection.cpp
     void InternAtoms();
     void ReadScreen();
+    Window NewHiddenWindow();
     // An event DrainEvents took, other than a clipboard owner change (it handles those).
     void Dispatch(XEvent& ev);
     void DrainEvents();
@@ -327,7 +328,7 @@ class X11Driver final : public Driver {
     Window markWin_ = 0; // hears of the owner changes
     int SlotOf(Window w) const;
     std::string hostname_;
-    Time lastTime_ = 0;        // the latest server time seen in an event
+    Time lastTime_ = 0; // the latest server time seen in an event
     struct Taken {
         XEvent ev;
         uint64_t order; // its place among all the events we took
