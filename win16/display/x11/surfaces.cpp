@@ -382,16 +382,8 @@ void X11Driver::SetNetState(Surf& sf, Atom state, bool on) {
                         static_cast<int>(states.size()));
     }
     if (sf.mapped || sf.wantVisible) {
-        XEvent ev{};
-        ev.xclient.type = ClientMessage;
-        ev.xclient.window = sf.win;
-        ev.xclient.message_type = a_.netWmState;
-        ev.xclient.format = 32;
-        ev.xclient.data.l[0] = on ? 1 : 0;
-        ev.xclient.data.l[1] = static_cast<long>(state);
-        ev.xclient.data.l[2] = 0;
-        ev.xclient.data.l[3] = 2; // source: pager, the program asked explicitly
-        XSendEvent(dpy_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+        // Source 2, pager: the program asked explicitly.
+        SendToWindowManager(sf.win, a_.netWmState, on ? 1 : 0, static_cast<long>(state), 0, 2);
     }
 }
 
@@ -435,14 +427,8 @@ void X11Driver::SetDesktop(Surf& sf, unsigned long desktop) {
                         reinterpret_cast<unsigned char*>(&desktop), 1);
     }
     if (sf.mapped || sf.wantVisible) {
-        XEvent ev{};
-        ev.xclient.type = ClientMessage;
-        ev.xclient.window = sf.win;
-        ev.xclient.message_type = a_.netWmDesktop;
-        ev.xclient.format = 32;
-        ev.xclient.data.l[0] = static_cast<long>(desktop);
-        ev.xclient.data.l[1] = 2; // source: pager, the program asked explicitly
-        XSendEvent(dpy_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+        // Source 2, pager: the program asked explicitly.
+        SendToWindowManager(sf.win, a_.netWmDesktop, static_cast<long>(desktop), 2);
     }
 }
 
@@ -615,14 +601,20 @@ void X11Driver::Present(SurfaceId s, const Surface& pixels, ScreenRect dirty) {
 }
 
 void X11Driver::SendNetActive(Window w, long source) {
+    SendToWindowManager(w, a_.netActiveWindow, source, static_cast<long>(lastTime_));
+}
+
+// An EWMH request about window w, sent to the root where the window manager hears it.
+void X11Driver::SendToWindowManager(Window w, Atom type, long l0, long l1, long l2, long l3) {
     XEvent ev{};
     ev.xclient.type = ClientMessage;
     ev.xclient.window = w;
-    ev.xclient.message_type = a_.netActiveWindow;
+    ev.xclient.message_type = type;
     ev.xclient.format = 32;
-    ev.xclient.data.l[0] = source;
-    ev.xclient.data.l[1] = static_cast<long>(lastTime_);
-    ev.xclient.data.l[2] = 0;
+    ev.xclient.data.l[0] = l0;
+    ev.xclient.data.l[1] = l1;
+    ev.xclient.data.l[2] = l2;
+    ev.xclient.data.l[3] = l3;
     XSendEvent(dpy_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
 }
 

@@ -256,6 +256,7 @@ class X11Driver final : public Driver {
     Window ActiveForeign();
     bool Ours(Window w);
     void SendNetActive(Window w, long source);
+    void SendToWindowManager(Window w, Atom type, long l0, long l1 = 0, long l2 = 0, long l3 = 0);
     // input.cpp
     void KeyEvent(XKeyEvent& ke, Surf& sf);
     InputState StateOf(unsigned int mask);
