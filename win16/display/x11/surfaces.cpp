@@ -292,18 +292,26 @@ void X11Driver::RequestMap(Surf& sf) {
 
 // EWMH: a window manager names its check window on the root.
 bool X11Driver::WindowManagerPresent() {
-    Atom type = 0;
+    std::optional<unsigned long> check = ReadValue32(root_, a_.netSupportingWmCheck, XA_WINDOW);
+    return check && *check != 0;
+}
+
+// The first value of a property of 32-bit values of the type, when it has one.
+std::optional<unsigned long> X11Driver::ReadValue32(Window w, Atom prop, Atom type) {
+    Atom actual = 0;
     int format = 0;
     unsigned long n = 0, after = 0;
     unsigned char* data = nullptr;
-    bool present = false;
-    if (XGetWindowProperty(dpy_, root_, a_.netSupportingWmCheck, 0, 1, False, XA_WINDOW, &type,
-                           &format, &n, &after, &data) == Success &&
+    std::optional<unsigned long> value;
+    if (XGetWindowProperty(dpy_, w, prop, 0, 1, False, type, &actual, &format, &n, &after, &data) ==
+            Success &&
         data) {
-        present = n == 1 && format == 32 && reinterpret_cast<unsigned long*>(data)[0] != 0;
+        if (n == 1 && format == 32) {
+            value = reinterpret_cast<unsigned long*>(data)[0];
+        }
         XFree(data);
     }
-    return present;
+    return value;
 }
 
 // A window manager starting at the same moment as we do (both autostarted at login)
@@ -403,20 +411,7 @@ void X11Driver::SetEveryDesktop(SurfaceId s, bool every) {
 
 // The workspace the user sees, when the window manager has workspaces.
 std::optional<unsigned long> X11Driver::CurrentDesktop() {
-    Atom type = 0;
-    int format = 0;
-    unsigned long n = 0, after = 0;
-    unsigned char* data = nullptr;
-    std::optional<unsigned long> current;
-    if (XGetWindowProperty(dpy_, root_, a_.netCurrentDesktop, 0, 1, False, XA_CARDINAL, &type,
-                           &format, &n, &after, &data) == Success &&
-        data) {
-        if (n == 1 && format == 32) {
-            current = reinterpret_cast<unsigned long*>(data)[0];
-        }
-        XFree(data);
-    }
-    return current;
+    return ReadValue32(root_, a_.netCurrentDesktop, XA_CARDINAL);
 }
 
 void X11Driver::SetDesktop(Surf& sf, unsigned long desktop) {
@@ -756,20 +751,7 @@ Window X11Driver::ActiveForeign() {
         return 0;
     }
     if (haveWm_) {
-        Atom type = 0;
-        int format = 0;
-        unsigned long n = 0, after = 0;
-        unsigned char* data = nullptr;
-        Window w = 0;
-        if (XGetWindowProperty(dpy_, root_, a_.netActiveWindow, 0, 1, False, XA_WINDOW, &type,
-                               &format, &n, &after, &data) == Success &&
-            data) {
-            if (n == 1 && format == 32) {
-                w = static_cast<Window>(reinterpret_cast<unsigned long*>(data)[0]);
-            }
-            XFree(data);
-        }
-        return w;
+        return static_cast<Window>(ReadValue32(root_, a_.netActiveWindow, XA_WINDOW).value_or(0));
     }
     Window focus = 0;
     int revert = 0;

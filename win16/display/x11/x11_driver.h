@@ -246,6 +246,7 @@ class X11Driver final : public Driver {
     void SetDesktop(Surf& sf, unsigned long desktop);
     std::optional<unsigned long> CurrentDesktop();
     void ReportConfigure(Surf& sf, XConfigureEvent& ce);
+    std::optional<unsigned long> ReadValue32(Window w, Atom prop, Atom type);
     bool WindowManagerPresent();
     void WindowManagerChanged();
     void RequestMap(Surf& sf);
