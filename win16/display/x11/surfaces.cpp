@@ -266,12 +266,8 @@ void X11Driver::ShowSurface(SurfaceId s, bool show) {
         // A window that a workspace switch hid stays hidden however often it is mapped:
         // it comes to the workspace in view instead. One on every workspace says so again
         // each time it is shown, as the window manager forgets it when the window goes.
-        if (sf->everyDesktop) {
-            SetDesktop(*sf, kEveryDesktop);
-        } else if (hiddenByOther) {
-            if (std::optional<unsigned long> current = CurrentDesktop()) {
-                SetDesktop(*sf, *current);
-            }
+        if (sf->everyDesktop || hiddenByOther) {
+            PlaceOnDesktops(*sf);
         }
         RequestMap(*sf);
     } else {
@@ -401,12 +397,17 @@ void X11Driver::SetEveryDesktop(SurfaceId s, bool every) {
         return;
     }
     sf->everyDesktop = every;
-    if (every) {
-        SetDesktop(*sf, kEveryDesktop);
-    } else if (std::optional<unsigned long> current = CurrentDesktop()) {
-        SetDesktop(*sf, *current);
-    }
+    PlaceOnDesktops(*sf);
     XFlush(dpy_);
+}
+
+// On every workspace when the window is to be, else on the one in view.
+void X11Driver::PlaceOnDesktops(Surf& sf) {
+    if (sf.everyDesktop) {
+        SetDesktop(sf, kEveryDesktop);
+    } else if (std::optional<unsigned long> current = CurrentDesktop()) {
+        SetDesktop(sf, *current);
+    }
 }
 
 // The workspace the user sees, when the window manager has workspaces.
