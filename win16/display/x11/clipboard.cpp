@@ -585,26 +585,20 @@ void X11Driver::ClipboardTimers() {
 }
 
 std::optional<DWORD> X11Driver::ClipboardDeadline() {
-    std::optional<DWORD> next;
-    DWORD now = Now();
-    auto consider = [&](DWORD t) {
-        if (!next || static_cast<int32_t>(t - now) < static_cast<int32_t>(*next - now)) {
-            next = t;
-        }
-    };
+    Earliest next(Now());
     for (auto& f : fetches_) {
         if (!f.done) {
-            consider(f.deadline);
-            consider(f.overall);
+            next.Consider(f.deadline);
+            next.Consider(f.overall);
             if (DWORD overtaken = OvertakenSince(fetches_, f)) {
-                consider(overtaken + kOvertakenMs);
+                next.Consider(overtaken + kOvertakenMs);
             }
         }
     }
     for (auto& o : incrOut_) {
-        consider(o.deadline);
+        next.Consider(o.deadline);
     }
-    return next;
+    return next.Get();
 }
 
 // ---- Serving our content ----

@@ -573,26 +573,16 @@ void X11Driver::RunTimers() {
 }
 
 std::optional<DWORD> X11Driver::NextTimer() {
-    std::optional<DWORD> next;
-    DWORD now = Now();
-    auto consider = [&](DWORD t) {
-        if (!next || static_cast<int32_t>(t - now) < static_cast<int32_t>(*next - now)) {
-            next = t;
-        }
-    };
+    Earliest next(Now());
     if (focusLost_) {
-        consider(focusLostAt_ + 40);
+        next.Consider(focusLostAt_ + 40);
     }
-    if (auto c = ClipboardDeadline()) {
-        consider(*c);
-    }
+    next.Consider(ClipboardDeadline());
     if (drag_.active && drag_.dropping) {
-        consider(drag_.deadline);
+        next.Consider(drag_.deadline);
     }
-    if (auto m = MapDeadline()) {
-        consider(*m);
-    }
-    return next;
+    next.Consider(MapDeadline());
+    return next.Get();
 }
 
 void X11Driver::Poll() {

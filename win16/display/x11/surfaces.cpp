@@ -35,6 +35,12 @@ int OnShmError(Display*, XErrorEvent*) {
     return 0;
 }
 
+// Shown but neither mapped, nor hidden by another program, nor kept unmapped by a window
+// manager that took it (iconic, another workspace): its map request is unanswered.
+bool AwaitsMap(const Surf& sf) {
+    return sf.wantVisible && !sf.mapped && !sf.reportedHidden && !sf.taken;
+}
+
 ScreenRect Intersect(ScreenRect a, ScreenRect b) {
     ScreenRect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
                  std::min(a.bottom, b.bottom)};
@@ -320,7 +326,7 @@ void X11Driver::WindowManagerChanged() {
         return;
     }
     for (auto& [id, sf] : surfs_) {
-        if (sf.wantVisible && !sf.mapped && !sf.reportedHidden && !sf.taken) {
+        if (AwaitsMap(sf)) {
             RequestMap(sf);
         }
     }
@@ -333,10 +339,7 @@ void X11Driver::MapTimers() {
         if (!sf.mapRetryAt || static_cast<int32_t>(*sf.mapRetryAt - now) > 0) {
             continue;
         }
-        // Mapped, hidden by another program or kept unmapped by a window manager that
-        // took it (iconic, another workspace): the request was answered.
-        if (!sf.wantVisible || sf.mapped || sf.reportedHidden || sf.taken ||
-            sf.mapRetries >= kMapRetries) {
+        if (!AwaitsMap(sf) || sf.mapRetries >= kMapRetries) {
             sf.mapRetryAt.reset();
             continue;
         }
@@ -347,15 +350,11 @@ void X11Driver::MapTimers() {
 }
 
 std::optional<DWORD> X11Driver::MapDeadline() {
-    std::optional<DWORD> next;
-    DWORD now = Now();
+    Earliest next(Now());
     for (auto& [id, sf] : surfs_) {
-        if (sf.mapRetryAt && (!next || static_cast<int32_t>(*sf.mapRetryAt - now) <
-                                           static_cast<int32_t>(*next - now))) {
-            next = sf.mapRetryAt;
-        }
+        next.Consider(sf.mapRetryAt);
     }
-    return next;
+    return next.Get();
 }
 
 void X11Driver::SetNetState(Surf& sf, Atom state, bool on) {
@@ -933,10 +932,11 @@ void X11Driver::SurfaceEvent(XEvent& ev, Surf& sf) {
         break;
     }
     case PropertyNotify:
-        if (ev.xproperty.atom == a_.wmState) {
-            sf.taken = ev.xproperty.state == PropertyNewValue;
+        if (ev.xproperty.atom != a_.wmState) {
+            break;
         }
-        if (ev.xproperty.atom == a_.wmState && ev.xproperty.state == PropertyNewValue) {
+        sf.taken = ev.xproperty.state == PropertyNewValue;
+        if (sf.taken) {
             // Iconified by the window manager or another program: hidden.
             Atom type = 0;
             int format = 0;

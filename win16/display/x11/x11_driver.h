@@ -58,6 +58,28 @@ UINT KeysymToVk(unsigned long keysym);
 std::string ClipboardUtf8ToAnsi(std::string_view utf8);
 std::string ClipboardAnsiToUtf8(std::string_view ansi);
 
+// The earliest of the times it is given, each compared as a distance from `now`, so that
+// the millisecond clock may wrap between them.
+class Earliest {
+  public:
+    explicit Earliest(DWORD now) : now_(now) {}
+    void Consider(DWORD t) {
+        if (!next_ || static_cast<int32_t>(t - now_) < static_cast<int32_t>(*next_ - now_)) {
+            next_ = t;
+        }
+    }
+    void Consider(std::optional<DWORD> t) {
+        if (t) {
+            Consider(*t);
+        }
+    }
+    std::optional<DWORD> Get() const { return next_; }
+
+  private:
+    DWORD now_;
+    std::optional<DWORD> next_;
+};
+
 struct Atoms;
 
 // What a ClientMessage to one of our windows asks; Ignored for anything we do not take.
