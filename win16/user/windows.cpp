@@ -758,17 +758,34 @@ void MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count) {
 }
 
 namespace win16::user {
+namespace {
+// Whether child c is visible and covers a screen point; `origin` is its parent's client
+// origin on the screen.
+bool ShownAt(const Window* c, POINT origin, POINT screen) {
+    if (!c || !(c->style & WS_VISIBLE))
+        return false;
+    RECT r = c->rect;
+    OffsetRect(&r, origin.x, origin.y);
+    return PtInRect(&r, screen);
+}
+
+// w's topmost visible child at a screen point, or null.
+Window* TopChildAt(Window* w, POINT screen) {
+    POINT o = ClientOriginOnScreen(w);
+    for (HWND h : w->children) {
+        if (Window* c = W(h); ShownAt(c, o, screen))
+            return c;
+    }
+    return nullptr;
+}
+} // namespace
+
 // w's visible children at a screen point, topmost first.
 std::vector<Window*> ChildrenAt(Window* w, POINT screen) {
     std::vector<Window*> found;
     POINT o = ClientOriginOnScreen(w);
     for (HWND h : w->children) {
-        Window* c = W(h);
-        if (!c || !(c->style & WS_VISIBLE))
-            continue;
-        RECT r = c->rect;
-        OffsetRect(&r, o.x, o.y);
-        if (PtInRect(&r, screen))
+        if (Window* c = W(h); ShownAt(c, o, screen))
             found.push_back(c);
     }
     return found;
@@ -777,8 +794,7 @@ std::vector<Window*> ChildrenAt(Window* w, POINT screen) {
 // The deepest visible, enabled child of w at a screen point (w itself when none).
 Window* ChildAt(Window* w, POINT screen) {
     for (;;) {
-        std::vector<Window*> under = ChildrenAt(w, screen);
-        Window* hit = under.empty() ? nullptr : under.front();
+        Window* hit = TopChildAt(w, screen);
         // A disabled child is passed over: its parent gets the mouse, as in Windows.
         if (!hit || (hit->style & WS_DISABLED))
             return w;
