@@ -21,26 +21,26 @@ ClientRequest DecodeClientMessage(const XClientMessageEvent& cm, const Atoms& a)
             rq.kind = ClientRequest::TakeFocus;
             rq.time = static_cast<Time>(l[1]);
         }
-    } else if (t == a.xdndEnter) {
-        rq.kind = ClientRequest::DragEnter;
+    } else if (t == a.xdndEnter || t == a.xdndPosition || t == a.xdndLeave || t == a.xdndDrop) {
+        // Every step of a drop names its source first.
         rq.source = static_cast<Window>(l[0]);
-        rq.version = (l[1] >> 24) & 0xff;
-        rq.typeList = (l[1] & 1) != 0;
-        for (int i = 0; i < 3; ++i) {
-            rq.types[i] = static_cast<Atom>(l[i + 2]);
+        if (t == a.xdndEnter) {
+            rq.kind = ClientRequest::DragEnter;
+            rq.version = (l[1] >> 24) & 0xff;
+            rq.typeList = (l[1] & 1) != 0;
+            for (int i = 0; i < 3; ++i) {
+                rq.types[i] = static_cast<Atom>(l[i + 2]);
+            }
+        } else if (t == a.xdndPosition) {
+            rq.kind = ClientRequest::DragPosition;
+            rq.x = static_cast<int>((l[2] >> 16) & 0xffff);
+            rq.y = static_cast<int>(l[2] & 0xffff);
+        } else if (t == a.xdndLeave) {
+            rq.kind = ClientRequest::DragLeave;
+        } else {
+            rq.kind = ClientRequest::DragDrop;
+            rq.time = static_cast<Time>(l[2]);
         }
-    } else if (t == a.xdndPosition) {
-        rq.kind = ClientRequest::DragPosition;
-        rq.source = static_cast<Window>(l[0]);
-        rq.x = static_cast<int>((l[2] >> 16) & 0xffff);
-        rq.y = static_cast<int>(l[2] & 0xffff);
-    } else if (t == a.xdndLeave) {
-        rq.kind = ClientRequest::DragLeave;
-        rq.source = static_cast<Window>(l[0]);
-    } else if (t == a.xdndDrop) {
-        rq.kind = ClientRequest::DragDrop;
-        rq.source = static_cast<Window>(l[0]);
-        rq.time = static_cast<Time>(l[2]);
     } else if (t == a.message && l[3] == kProtocolMagic && l[0] == static_cast<long>(kWmCommand)) {
         // From outside only WM_COMMAND is taken, and only in our own format.
         rq.kind = ClientRequest::Command;
