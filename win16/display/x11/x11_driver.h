@@ -177,7 +177,6 @@ struct IncrOut {
     Atom property = 0, type = 0;
     std::shared_ptr<const std::string> data;
     size_t offset = 0;
-    bool finished = false; // the zero-length end has been written
     DWORD deadline = 0;
 };
 
