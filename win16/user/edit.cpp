@@ -20,7 +20,6 @@ struct Edit : user::WindowExtra {
     EditText model;
     int anchor = 0, caret = 0; // selection: from anchor to caret
     int limit = kDefaultLimit;
-    HFONT font = 0;
     bool focused = false;
     bool modified = false;
     bool tracking = false;
@@ -65,7 +64,7 @@ RECT TextArea(HWND hwnd) {
 }
 
 int LineHeight(Edit* e) {
-    return FontHeight(ControlFont(e->font));
+    return FontHeight(ControlFont(e->model.Font()));
 }
 
 // Lines break at CR LF, and, in a multi-line box without ES_AUTOHSCROLL, where the next
@@ -436,7 +435,7 @@ void Paint(HWND hwnd, Edit* e) {
     RECT rc;
     GetClientRect(hwnd, &rc);
     Fill(dc, rc, GetSysColor(COLOR_WINDOW));
-    HGDIOBJ oldFont = SelectObject(dc, ControlFont(e->font));
+    HGDIOBJ oldFont = SelectObject(dc, ControlFont(e->model.Font()));
     SetBkMode(dc, TRANSPARENT);
     RECT area = TextArea(hwnd);
     IntersectClipRect(dc, rc.left, rc.top, rc.right, rc.bottom);
@@ -464,7 +463,7 @@ void Paint(HWND hwnd, Edit* e) {
                 continue;
             std::string run =
                 shown.substr(static_cast<size_t>(a - l.start), static_cast<size_t>(b - a));
-            int w = TextWidth(e->font, run);
+            int w = TextWidth(e->model.Font(), run);
             bool sel = k == 1 && showSel;
             if (sel) {
                 RECT r = R(x, p.y, x + w, p.y + h);
@@ -540,14 +539,13 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return code;
     }
     case WM_SETFONT:
-        e->font = static_cast<HFONT>(wParam);
-        e->model.SetFont(e->font);
+        e->model.SetFont(static_cast<HFONT>(wParam));
         Layout(hwnd, e);
         if (LOWORD(lParam))
             Refresh(hwnd, e);
         return 0;
     case WM_GETFONT:
-        return e->font;
+        return e->model.Font();
     case WM_SETTEXT:
         SetText(hwnd, e, reinterpret_cast<LPCSTR>(lParam));
         return TRUE;

@@ -33,6 +33,7 @@ class EditText {
 
     // The font that measures; advances are kept per character until it changes.
     void SetFont(HFONT font);
+    HFONT Font() const { return font_; }
     // Width in pixels of text[from, to) on one line.
     int Width(int from, int to);
 
