@@ -1,53 +1,19 @@
 // The editor on the real zelbrim: the stack dialog opened with a double-click on the
 // popup, the editor with its key, a calculation typed in, and its text added to the
 // clipboard that other programs read; screenshots at 96 and 192 DPI.
-#include <gtest/gtest.h>
-
-#include "x11/x11_fixture.h"
-
-#include <chrono>
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <string>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
+#include "x11/zelbrim_process.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using namespace std::chrono_literals;
-
-// A command's output without its last line break.
-std::string Shell(const std::string& command) {
-    std::string out = x11test::Shell(command);
-    while (!out.empty() && (out.back() == '\n' || out.back() == ' '))
-        out.pop_back();
-    return out;
-}
-
-// Polls until `done` holds; generous, since a loaded machine can take seconds.
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s) {
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(50ms);
-    }
-    return done();
-}
+using namespace x11test::app;
 
 // The first window whose name matches the pattern, once there is one.
 std::string WaitForWindow(const std::string& namePattern, std::chrono::milliseconds limit = 20s) {
     std::string id;
     WaitUntil(
         [&] {
-            id = Shell("xdotool search --onlyvisible --name '" + namePattern +
-                       "' 2>/dev/null | head -1");
+            id = Trim(Shell("xdotool search --onlyvisible --name '" + namePattern +
+                            "' 2>/dev/null | head -1"));
             return !id.empty();
         },
         limit);
@@ -55,60 +21,43 @@ std::string WaitForWindow(const std::string& namePattern, std::chrono::milliseco
 }
 
 std::string ClipboardText() {
-    return Shell("xclip -o -selection clipboard 2>/dev/null");
+    return Trim(Shell("xclip -o -selection clipboard 2>/dev/null"));
 }
 
-class EditorX11 : public ::testing::Test {
+// The program on a screen of a resolution of the test's choosing; the screen's resources
+// are put back as they were afterwards.
+class EditorX11 : public ZelbrimX11 {
   protected:
     void SetUp() override {
-        REQUIRE_DISPLAY();
-        x11test::ClearClipboard();
-        char pattern[] = "/tmp/zelbrim-editor-XXXXXX";
-        home_ = mkdtemp(pattern);
-        fs::create_directories(home_ + "/data/zelvanes");
-        resources_ = Shell("xrdb -query 2>/dev/null");
+        ZelbrimX11::SetUp();
+        if (IsSkipped())
+            return;
+        resources_ = Trim(Shell("xrdb -query 2>/dev/null"));
     }
     void TearDown() override {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
         if (!home_.empty()) {
-            // The screen's resources as they were before the test.
             std::ofstream(home_ + "/resources") << resources_ << "\n";
-            Shell("xrdb -load " + home_ + "/resources");
-            fs::remove_all(home_);
+            Shell("xrdb -nocpp -load " + home_ + "/resources");
         }
+        ZelbrimX11::TearDown();
     }
 
-    // A stack of one item, then the program with the screen at this resolution.
-    void Start(int dpi) {
-        std::string item = "start";
-        std::string data("qv\x01\x00\xa0\x0f", 6);
-        data += std::string("\x06\x09\x63\x00", 4) + char(item.size()) + std::string(3, '\0') +
-                item + '\0';
-        std::ofstream(home_ + "/data/zelvanes/Zelbrim.dat", std::ios::binary) << data;
+    // A stack of one item, then the program with the screen at this resolution. The
+    // resources outlive xrdb's connection only while another client (the window manager)
+    // keeps the server from resetting.
+    pid_t Start(int dpi) {
+        fs::create_directories(home_ + "/data/zelvanes");
+        std::ofstream(home_ + "/data/zelvanes/Zelbrim.dat", std::ios::binary)
+            << StackFile({"start"});
         std::ofstream(home_ + "/dpi") << "Xft.dpi: " << dpi << "\n";
-        Shell("xrdb -merge " + home_ + "/dpi");
-        pid_ = fork();
-        if (pid_ == 0) {
-            setenv("HOME", home_.c_str(), 1);
-            setenv("XDG_DATA_HOME", (home_ + "/data").c_str(), 1);
-            setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-            std::string exe = std::string(ZELBRIM_BINARY_DIR) + "/zelbrim";
-            execl(exe.c_str(), exe.c_str(), (char*)nullptr);
-            _exit(127);
-        }
+        Shell("xrdb -nocpp -merge " + home_ + "/dpi");
+        return ZelbrimX11::Start();
     }
 
     // The user's way in: a double-click on the popup, then Alt+E on the stack dialog.
-    std::string OpenEditor() {
-        std::string popup;
-        EXPECT_TRUE(WaitUntil([&] {
-            popup =
-                Shell("xdotool search --onlyvisible --class ZelbrimFenwold 2>/dev/null | head -1");
-            return !popup.empty();
-        }));
+    std::string OpenZelbrimEditor() {
+        std::string popup = WaitForPopup();
+        EXPECT_FALSE(popup.empty());
         // A loaded server may take two clicks for two single ones: then once more.
         std::string dialog;
         for (int attempt = 0; attempt < 3 && dialog.empty(); ++attempt) {
@@ -127,9 +76,7 @@ class EditorX11 : public ::testing::Test {
         return editor;
     }
 
-    std::string home_;
     std::string resources_;
-    pid_t pid_ = -1;
 };
 
 std::string ScreenshotPath(const std::string& name) {
@@ -147,7 +94,7 @@ int WindowWidth(const std::string& window) {
 
 TEST_F(EditorX11, ACalculationTypedInTheEditorReachesTheClipboard) {
     Start(96);
-    std::string editor = OpenEditor();
+    std::string editor = OpenZelbrimEditor();
     ASSERT_FALSE(editor.empty());
     EXPECT_TRUE(WaitUntil([] { return ClipboardText() == "start"; })) << "the item was copied";
     Shell("xdotool key --clearmodifiers ctrl+a");
@@ -160,7 +107,8 @@ TEST_F(EditorX11, ACalculationTypedInTheEditorReachesTheClipboard) {
     EXPECT_TRUE(WaitUntil([] { return ClipboardText() == "25.25+35-80= -19.75"; }))
         << "the clipboard holds '" << ClipboardText() << "'";
     EXPECT_TRUE(WaitUntil([] {
-        return Shell("xdotool search --onlyvisible --name '^Zelbrim Editor' 2>/dev/null").empty();
+        return Trim(Shell("xdotool search --onlyvisible --name '^Zelbrim Editor' 2>/dev/null"))
+            .empty();
     })) << "the editor closed";
 }
 
@@ -168,8 +116,8 @@ TEST_F(EditorX11, ScreenshotsOfTheEditorAt96And192Dpi) {
     int widths[2] = {};
     for (int dpi : {96, 192}) {
         SCOPED_TRACE(dpi);
-        Start(dpi);
-        std::string editor = OpenEditor();
+        pid_t pid = Start(dpi);
+        std::string editor = OpenZelbrimEditor();
         ASSERT_FALSE(editor.empty());
         widths[dpi == 192] = WindowWidth(editor);
         Shell("xdotool key --clearmodifiers ctrl+a");
@@ -187,11 +135,9 @@ TEST_F(EditorX11, ScreenshotsOfTheEditorAt96And192Dpi) {
                           ScreenshotPath("x11_editor_" + std::to_string(dpi) + "_math_on"))
                              .c_str()),
                   0);
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-        WaitUntil(
-            [] { return Shell("xdotool search --class ZelbrimFenwold 2>/dev/null").empty(); });
+        kill(pid, SIGKILL);
+        WaitExit(pid, 20s);
+        WaitUntil([&] { return PopupWindows().empty(); });
     }
     EXPECT_NEAR(widths[1], 2 * widths[0], widths[0] / 10) << "dialog units follow the DPI";
 }
