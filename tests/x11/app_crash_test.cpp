@@ -78,16 +78,6 @@ class ZelbrimCrash : public ZelbrimX11 {
         return found;
     }
 
-    // The popup of this process is on the screen: its handlers for the end of the session
-    // are in place (the popup of the run before may not be gone yet).
-    bool PopupOf(pid_t pid) {
-        return WaitUntil([&] {
-            return !Trim(Shell("xdotool search --all --pid " + std::to_string(pid) +
-                               " --class ZelbrimFenwold 2>/dev/null"))
-                        .empty();
-        });
-    }
-
     // The program's exit status once it has ended, -1 while it runs.
     int Ended(pid_t pid) {
         int status = 0;
@@ -117,7 +107,7 @@ TEST_F(ZelbrimCrash, AKillInTheMiddleOfTheSaveLeavesTheOldFileOrTheNewOneAndNoth
     // A clean run first, as the runs below go: the settings as the program keeps them, and
     // the time that its end takes, over which the kills below are spread.
     pid_t pid = Start();
-    ASSERT_TRUE(PopupOf(pid));
+    ASSERT_TRUE(WaitForPopupOf(pid));
     Copy("copied in the clean run");
     ASSERT_TRUE(CopyTaken());
     auto termAt = Clock::now();
@@ -151,7 +141,7 @@ TEST_F(ZelbrimCrash, AKillInTheMiddleOfTheSaveLeavesTheOldFileOrTheNewOneAndNoth
     for (int run = 0; run < runs; ++run) {
         SCOPED_TRACE("run " + std::to_string(run) + ", seed " + std::to_string(seed));
         pid = Start();
-        ASSERT_TRUE(PopupOf(pid));
+        ASSERT_TRUE(WaitForPopupOf(pid));
         std::string text = "copied in run " + std::to_string(run);
         Copy(text);
         // Every other run ends once the copy has been read, the others at once: both
@@ -198,7 +188,7 @@ TEST_F(ZelbrimCrash, AKillInTheMiddleOfTheSaveLeavesTheOldFileOrTheNewOneAndNoth
 
     // A start and a clean end after the last kill leave no file but the program's two.
     pid = Start();
-    ASSERT_TRUE(PopupOf(pid));
+    ASSERT_TRUE(WaitForPopupOf(pid));
     kill(pid, SIGTERM);
     ASSERT_TRUE(WaitUntil([&] { return Ended(pid) == 0; }, 60s));
     std::vector<std::string> now;

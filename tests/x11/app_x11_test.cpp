@@ -55,8 +55,7 @@ TEST_F(ZelbrimX11, PopupClipboardDataFileAndSingleInstance) {
     EXPECT_EQ(WaitExit(second, 20s), 0);
     EXPECT_EQ(PopupWindows(), popup);
 
-    kill(first, SIGTERM);
-    EXPECT_EQ(WaitExit(first, 20s), 0);
+    EXPECT_EQ(Terminate(first), 0);
     EXPECT_EQ(DataFile(), StackFile({"second from xclip", "first from xclip"}));
 }
 
@@ -65,8 +64,7 @@ TEST_F(ZelbrimX11, TextOnTheClipboardBeforeTheStartIsTaken) {
     pid_t pid = Start();
     ASSERT_FALSE(WaitForPopup().empty());
     ASSERT_TRUE(CopyTaken());
-    kill(pid, SIGTERM);
-    EXPECT_EQ(WaitExit(pid, 20s), 0);
+    EXPECT_EQ(Terminate(pid), 0);
     EXPECT_EQ(DataFile(), StackFile({"there before zelbrim"}));
 }
 
@@ -74,7 +72,7 @@ TEST_F(ZelbrimX11, ThePointerOverThePopupShowsTheProgramsCursor) {
     pid_t pid = Start();
     std::string popup = WaitForPopup();
     ASSERT_FALSE(popup.empty());
-    Display* dpy = XOpenDisplay(nullptr);
+    Display* dpy = Connect();
     ASSERT_NE(dpy, nullptr);
     XFixesCursorImage* cursor = nullptr;
     WaitUntil([&] { // the arrow with its "C", 32 x 32, hot spot at the tip
@@ -91,9 +89,7 @@ TEST_F(ZelbrimX11, ThePointerOverThePopupShowsTheProgramsCursor) {
     EXPECT_EQ(cursor->xhot, 0);
     EXPECT_EQ(cursor->yhot, 0);
     XFree(cursor);
-    XCloseDisplay(dpy);
-    kill(pid, SIGTERM);
-    EXPECT_EQ(WaitExit(pid, 20s), 0);
+    EXPECT_EQ(Terminate(pid), 0);
 }
 
 TEST_F(ZelbrimX11, ConversionFromAnotherProgramUpperCasesTheClipboard) {
@@ -103,13 +99,8 @@ TEST_F(ZelbrimX11, ConversionFromAnotherProgramUpperCasesTheClipboard) {
     Copy("make me loud");
     ASSERT_TRUE(CopyTaken());
     PostCommand(std::stoul(popup), 432);
-    std::string got;
-    WaitUntil([&] {
-        return (got = Shell("xclip -selection clipboard -o 2>/dev/null")) == "MAKE ME LOUD";
-    });
-    EXPECT_EQ(got, "MAKE ME LOUD");
-    kill(pid, SIGTERM);
-    EXPECT_EQ(WaitExit(pid, 20s), 0);
+    EXPECT_EQ(ClipboardBecomes("MAKE ME LOUD"), "MAKE ME LOUD");
+    EXPECT_EQ(Terminate(pid), 0);
     EXPECT_EQ(DataFile(), StackFile({"MAKE ME LOUD", "make me loud"}));
 }
 
@@ -135,29 +126,19 @@ TEST_F(ZelbrimX11, ScreenshotsOfThePopupInBothSchemes) {
     WaitUntil([&] { return shows(active, "000080"); });
 
     // Normal: a window of another program takes the focus.
-    Display* dpy = XOpenDisplay(nullptr);
+    Display* dpy = Connect();
     ASSERT_NE(dpy, nullptr);
-    Window other =
-        XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 100, 200, 200, 100, 0, 0, 0xFFFFFF);
-    XMapWindow(dpy, other);
-    XFlush(dpy);
-    WaitUntil([&] {
-        Shell("xdotool windowactivate --sync " + std::to_string(other) + " 2>/dev/null");
-        return ActiveWindow() == std::to_string(other);
-    });
+    OpenEditor(dpy);
     WaitUntil([&] { return shows(normal, "C0C0C0"); });
-    XDestroyWindow(dpy, other);
-    XCloseDisplay(dpy);
 
     // The background inside the border: the caption colour, then the button face.
     EXPECT_EQ(PixelAt(active, 3, 3), "000080");
     EXPECT_EQ(PixelAt(normal, 3, 3), "C0C0C0");
-    kill(pid, SIGTERM);
-    EXPECT_EQ(WaitExit(pid, 20s), 0);
+    EXPECT_EQ(Terminate(pid), 0);
 }
 
 TEST_F(ZelbrimX11, EscOnThePopupHandsTheFocusBackToTheProgramUsedBefore) {
-    Display* dpy = XOpenDisplay(nullptr);
+    Display* dpy = Connect();
     ASSERT_NE(dpy, nullptr);
     pid_t pid = Start();
     std::string popup = WaitForPopup();
@@ -168,36 +149,14 @@ TEST_F(ZelbrimX11, EscOnThePopupHandsTheFocusBackToTheProgramUsedBefore) {
     ASSERT_TRUE(WaitUntil([&] { return ActiveWindow() == popup; }));
     Shell("xdotool key Escape 2>/dev/null");
     EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == std::to_string(editor); }));
-    kill(pid, SIGTERM);
-    EXPECT_EQ(WaitExit(pid, 20s), 0);
-    XDestroyWindow(dpy, editor);
-    XCloseDisplay(dpy);
+    EXPECT_EQ(Terminate(pid), 0);
 }
-
-namespace {
-// A window's rectangle on the screen, from xdotool.
-struct ScreenBox {
-    int x = 0, y = 0, width = 0, height = 0;
-};
-
-ScreenBox WindowBox(const std::string& window) {
-    ScreenBox b;
-    std::string g = Shell("xdotool getwindowgeometry " + window);
-    size_t at = g.find("Position: ");
-    if (at != std::string::npos)
-        std::sscanf(g.c_str() + at, "Position: %d,%d", &b.x, &b.y);
-    at = g.find("Geometry: ");
-    if (at != std::string::npos)
-        std::sscanf(g.c_str() + at, "Geometry: %dx%d", &b.width, &b.height);
-    return b;
-}
-} // namespace
 
 // The user's road through the stack dialog: open it on the popup, take an older text
 // back into the program used before, step aside with Esc, and reach the wide and the
 // configuration views by their keys.
 TEST_F(ZelbrimX11, StackDialogCopiesAnOlderTextBackAndStepsAside) {
-    Display* dpy = XOpenDisplay(nullptr);
+    Display* dpy = Connect();
     ASSERT_NE(dpy, nullptr);
     pid_t pid = Start();
     std::string popup = WaitForPopup();
@@ -210,10 +169,9 @@ TEST_F(ZelbrimX11, StackDialogCopiesAnOlderTextBackAndStepsAside) {
     auto named = [](const std::string& pattern) {
         return Trim(Shell("xdotool search --name '" + pattern + "' 2>/dev/null"));
     };
-    auto clipboard = [] { return Trim(Shell("xclip -selection clipboard -o")); };
 
     Copy("older text");
-    ASSERT_TRUE(WaitUntil([&] { return clipboard() == "older text"; }));
+    ASSERT_EQ(ClipboardBecomes("older text"), "older text");
     Copy("the newest");
     std::string editor = std::to_string(OpenEditor(dpy));
 
@@ -238,7 +196,7 @@ TEST_F(ZelbrimX11, StackDialogCopiesAnOlderTextBackAndStepsAside) {
     // Down and Enter copy the older text back; the focus goes back to the editor and
     // the dialog stays, collapsed.
     Shell("xdotool key --delay 60 Down Return");
-    EXPECT_TRUE(WaitUntil([&] { return clipboard() == "older text"; }));
+    EXPECT_EQ(ClipboardBecomes("older text"), "older text");
     EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == editor; })) << ActiveWindow();
     EXPECT_TRUE(WaitUntil([&] { return WindowBox(dialog).width < compact.width; }));
     EXPECT_EQ(named("^Zelbrim - 20 bytes$"), dialog);
@@ -257,7 +215,7 @@ TEST_F(ZelbrimX11, StackDialogCopiesAnOlderTextBackAndStepsAside) {
     ASSERT_TRUE(WaitUntil([&] { return ActiveWindow() == dialog; })) << ActiveWindow();
     Shell("xdotool key --delay 80 F4 Down Escape Escape");
     EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == editor; })) << ActiveWindow();
-    EXPECT_EQ(clipboard(), "older text");
+    EXPECT_EQ(ClipboardText(), "older text");
     EXPECT_FALSE(named("^Zelbrim - 20 bytes$").empty());
 
     // Alt+W gives the wide view, at the popup shifted only to fit on the screen; Alt+G
@@ -287,9 +245,7 @@ TEST_F(ZelbrimX11, StackDialogCopiesAnOlderTextBackAndStepsAside) {
     EXPECT_EQ(WindowBox(configuration).x, wideBox.x);
     shot("configuration");
 
-    kill(pid, SIGTERM);
-    EXPECT_EQ(WaitExit(pid, 20s), 0);
-    XCloseDisplay(dpy);
+    EXPECT_EQ(Terminate(pid), 0);
 }
 
 TEST_F(ZelbrimX11, ALostDisplaySavesTheStackAndEnds) {
@@ -344,14 +300,6 @@ int DropOn(const std::string& window, const std::vector<std::string>& paths) {
     return x11test::WaitChild(source);
 }
 
-// The clipboard's text once it is `expected`, or what it was at the deadline.
-std::string ClipboardBecomes(const std::string& expected) {
-    std::string got;
-    WaitUntil(
-        [&] { return (got = Shell("xclip -selection clipboard -o 2>/dev/null")) == expected; });
-    return got;
-}
-
 } // namespace
 
 TEST_F(ZelbrimX11, FilesDroppedOnThePopupAndTheDialogPutTheirPathsOnTheClipboardAndTheStack) {
@@ -387,8 +335,7 @@ TEST_F(ZelbrimX11, FilesDroppedOnThePopupAndTheDialogPutTheirPathsOnTheClipboard
     EXPECT_EQ(DropOn(dialog, files), 0);
     EXPECT_EQ(ClipboardBecomes(files[0] + "\n" + files[1]), files[0] + "\n" + files[1]);
 
-    kill(pid, SIGTERM);
-    EXPECT_EQ(WaitExit(pid, 20s), 0);
+    EXPECT_EQ(Terminate(pid), 0);
     EXPECT_EQ(DataFile(), StackFile({files[0] + "\r\n" + files[1], files[1] + "\r\n" + files[0]}));
 }
 
@@ -399,20 +346,14 @@ bool MenuShown() {
     return !Trim(Shell("xdotool search --onlyvisible --class '^#32768$' 2>/dev/null")).empty();
 }
 
-int PopupLeft(const std::string& popup) {
-    std::string g = Shell("xdotool getwindowgeometry " + popup + " 2>/dev/null");
-    size_t at = g.find("Position: ");
-    return at == std::string::npos ? -10000 : std::atoi(g.c_str() + at + 10);
-}
-
 } // namespace
 
 // Esc in the popup's system menu closes the menu and nothing else; Enter on "Move" starts
 // the move by keys.
 TEST_F(ZelbrimX11, SystemMenuEscKeepsTheFocusAndEnterOnMoveStartsAMove) {
-    Display* dpy = XOpenDisplay(nullptr);
+    Display* dpy = Connect();
     ASSERT_NE(dpy, nullptr);
-    Window editor = OpenEditor(dpy);
+    OpenEditor(dpy);
     pid_t pid = Start();
     std::string popup = WaitForPopup();
     ASSERT_FALSE(popup.empty());
@@ -429,21 +370,18 @@ TEST_F(ZelbrimX11, SystemMenuEscKeepsTheFocusAndEnterOnMoveStartsAMove) {
     ASSERT_TRUE(WaitUntil(MenuShown));
     EXPECT_EQ(ActiveWindow(), popup);
 
-    int left = PopupLeft(popup);
+    int left = WindowBox(popup).x;
     Shell("xdotool key Down Down Return 2>/dev/null"); // "&Move"
     ASSERT_TRUE(WaitUntil([] { return !MenuShown(); }));
     Shell("xdotool key Right Return 2>/dev/null");
-    EXPECT_TRUE(WaitUntil([&] { return PopupLeft(popup) == left + 8; })) << PopupLeft(popup);
+    EXPECT_TRUE(WaitUntil([&] { return WindowBox(popup).x == left + 8; })) << WindowBox(popup).x;
     EXPECT_EQ(ActiveWindow(), popup);
-    kill(pid, SIGTERM);
-    EXPECT_EQ(WaitExit(pid, 20s), 0);
-    XDestroyWindow(dpy, editor);
-    XCloseDisplay(dpy);
+    EXPECT_EQ(Terminate(pid), 0);
 }
 
 // Started from another program's window, the popup has the focus, and Esc hands it back.
 TEST_F(ZelbrimX11, EscRightAfterTheStartGivesTheFocusToTheWindowActiveBefore) {
-    Display* dpy = XOpenDisplay(nullptr);
+    Display* dpy = Connect();
     ASSERT_NE(dpy, nullptr);
     Window editor = OpenEditor(dpy);
     pid_t pid = Start();
@@ -452,10 +390,7 @@ TEST_F(ZelbrimX11, EscRightAfterTheStartGivesTheFocusToTheWindowActiveBefore) {
     ASSERT_TRUE(WaitUntil([&] { return ActiveWindow() == popup; }));
     Shell("xdotool key Escape 2>/dev/null");
     EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == std::to_string(editor); }));
-    kill(pid, SIGTERM);
-    EXPECT_EQ(WaitExit(pid, 20s), 0);
-    XDestroyWindow(dpy, editor);
-    XCloseDisplay(dpy);
+    EXPECT_EQ(Terminate(pid), 0);
 }
 
 // The popup's size is fixed for the window manager, and the popup is neither in the
@@ -478,20 +413,16 @@ TEST_F(ZelbrimX11, ThePopupHasAFixedSizeAndStaysOutOfTheTaskbarAndThePager) {
         size_t end = hints.find('\n', at);
         return hints.substr(at + label.size(), end - at - label.size());
     };
-    std::string geometry = Shell("xdotool getwindowgeometry " + popup);
-    size_t at = geometry.find("Geometry: ");
-    ASSERT_NE(at, std::string::npos) << geometry;
-    std::string size = Trim(geometry.substr(at + 10));
-    std::replace(size.begin(), size.end(), 'x', ' ');
-    std::string want = size.substr(0, size.find(' ')) + " by " + size.substr(size.find(' ') + 1);
+    ScreenBox box = WindowBox(popup);
+    ASSERT_TRUE(box.sized) << "no geometry of " << popup;
+    std::string want = std::to_string(box.width) + " by " + std::to_string(box.height);
     EXPECT_EQ(sizeAfter("program specified minimum size: "), want) << hints;
     EXPECT_EQ(sizeAfter("program specified maximum size: "), want) << hints;
     // So the window manager offers neither.
     std::string actions = Shell("xprop -id " + popup + " _NET_WM_ALLOWED_ACTIONS");
     EXPECT_EQ(actions.find("_NET_WM_ACTION_MAXIMIZE"), std::string::npos) << actions;
     EXPECT_EQ(actions.find("_NET_WM_ACTION_RESIZE"), std::string::npos) << actions;
-    kill(pid, SIGTERM);
-    EXPECT_EQ(WaitExit(pid, 20s), 0);
+    EXPECT_EQ(Terminate(pid), 0);
 }
 
 // With "Avoid virtual desktops" on (the default) the popup is on every workspace.
@@ -512,8 +443,7 @@ TEST_F(ZelbrimX11, ThePopupIsOnEveryDesktop) {
     Shell("xdotool set_desktop 0");
     EXPECT_TRUE(switched);
     EXPECT_TRUE(shown);
-    kill(pid, SIGTERM);
-    EXPECT_EQ(WaitExit(pid, 20s), 0);
+    EXPECT_EQ(Terminate(pid), 0);
 }
 
 TEST_F(ZelbrimX11, SaveConfigurationWritesTheNewLimitsIntoTheSettingsFile) {
@@ -546,7 +476,6 @@ TEST_F(ZelbrimX11, SaveConfigurationWritesTheNewLimitsIntoTheSettingsFile) {
     EXPECT_TRUE(WaitUntil([&] {
         return ReadFile(ini).find("Sizes=128,50,2\r\n") != std::string::npos;
     })) << ReadFile(ini);
-    kill(pid, SIGTERM);
-    EXPECT_EQ(WaitExit(pid, 20s), 0);
+    EXPECT_EQ(Terminate(pid), 0);
     EXPECT_NE(ReadFile(ini).find("Sizes=128,50,2\r\n"), std::string::npos) << ReadFile(ini);
 }

@@ -12,7 +12,7 @@ TEST_F(ZelbrimX11, AFloodOfClientMessagesIsDrainedAtOnceAndTermStillEndsIt) {
     ASSERT_FALSE(id.empty());
     Copy("before the flood"); // its loop runs
     ASSERT_TRUE(CopyTaken());
-    Display* dpy = XOpenDisplay(nullptr);
+    Display* dpy = Connect();
     ASSERT_TRUE(dpy);
     Window popup = std::stoul(id);
     auto flood = [&] {
@@ -41,12 +41,10 @@ TEST_F(ZelbrimX11, AFloodOfClientMessagesIsDrainedAtOnceAndTermStillEndsIt) {
 
     flood();
     auto term = std::chrono::steady_clock::now();
-    kill(pid, SIGTERM);
-    int status = WaitExit(pid, 60s);
+    int status = Terminate(pid, 60s);
     double ended = since(term);
     printf("TERM behind 160000 ClientMessages: the program ended %.2f s later\n", ended);
     EXPECT_EQ(status, 0);
     EXPECT_LT(ended, 3.0);
     EXPECT_NE(DataFile().find("behind the flood"), std::string::npos) << "saved on the way out";
-    XCloseDisplay(dpy);
 }

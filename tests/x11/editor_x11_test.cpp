@@ -20,10 +20,6 @@ std::string WaitForWindow(const std::string& namePattern, std::chrono::milliseco
     return id;
 }
 
-std::string ClipboardText() {
-    return Trim(Shell("xclip -o -selection clipboard 2>/dev/null"));
-}
-
 // The program on a screen of a resolution of the test's choosing; the screen's resources
 // are put back as they were afterwards.
 class EditorX11 : public ZelbrimX11 {
@@ -85,18 +81,13 @@ std::string ScreenshotPath(const std::string& name) {
     return dir + "/" + name + ".png";
 }
 
-int WindowWidth(const std::string& window) {
-    std::string g = Shell("xdotool getwindowgeometry " + window + " | grep Geometry");
-    return std::atoi(g.substr(g.find(':') + 1).c_str());
-}
-
 } // namespace
 
 TEST_F(EditorX11, ACalculationTypedInTheEditorReachesTheClipboard) {
     Start(96);
     std::string editor = OpenZelbrimEditor();
     ASSERT_FALSE(editor.empty());
-    EXPECT_TRUE(WaitUntil([] { return ClipboardText() == "start"; })) << "the item was copied";
+    EXPECT_EQ(ClipboardBecomes("start"), "start") << "the item was copied";
     Shell("xdotool key --clearmodifiers ctrl+a");
     Shell("xdotool type --delay 40 '25.25+35-80'");
     Shell("xdotool key --clearmodifiers alt+m");
@@ -104,8 +95,7 @@ TEST_F(EditorX11, ACalculationTypedInTheEditorReachesTheClipboard) {
     // Math off again, Enter adds the whole text to the clipboard and closes the editor.
     Shell("xdotool key --clearmodifiers alt+m");
     Shell("xdotool key --clearmodifiers Return");
-    EXPECT_TRUE(WaitUntil([] { return ClipboardText() == "25.25+35-80= -19.75"; }))
-        << "the clipboard holds '" << ClipboardText() << "'";
+    EXPECT_EQ(ClipboardBecomes("25.25+35-80= -19.75"), "25.25+35-80= -19.75");
     EXPECT_TRUE(WaitUntil([] {
         return Trim(Shell("xdotool search --onlyvisible --name '^Zelbrim Editor' 2>/dev/null"))
             .empty();
@@ -119,7 +109,7 @@ TEST_F(EditorX11, ScreenshotsOfTheEditorAt96And192Dpi) {
         pid_t pid = Start(dpi);
         std::string editor = OpenZelbrimEditor();
         ASSERT_FALSE(editor.empty());
-        widths[dpi == 192] = WindowWidth(editor);
+        widths[dpi == 192] = WindowBox(editor).width;
         Shell("xdotool key --clearmodifiers ctrl+a");
         Shell("xdotool type --delay 20 '4*2'");
         EXPECT_EQ(system(("import -window " + editor + " " +
@@ -130,7 +120,7 @@ TEST_F(EditorX11, ScreenshotsOfTheEditorAt96And192Dpi) {
         Shell("xdotool key --clearmodifiers Return");
         // The result is on the screen once the text's copy to the clipboard shows it.
         Shell("xdotool key --clearmodifiers ctrl+a ctrl+c");
-        EXPECT_TRUE(WaitUntil([] { return ClipboardText() == "4*2= 8"; })) << ClipboardText();
+        EXPECT_EQ(ClipboardBecomes("4*2= 8"), "4*2= 8");
         EXPECT_EQ(system(("import -window " + editor + " " +
                           ScreenshotPath("x11_editor_" + std::to_string(dpi) + "_math_on"))
                              .c_str()),

@@ -16,12 +16,6 @@ bool Owned(const std::string& selection) {
     return owned;
 }
 
-// The popup of the program started as `pid`, when it has one.
-std::string PopupOf(pid_t pid) {
-    return Trim(Shell("xdotool search --all --pid " + std::to_string(pid) +
-                      " --class ZelbrimFenwold 2>/dev/null"));
-}
-
 } // namespace
 
 TEST_F(ZelbrimX11, AnOwnerOfTheInstanceSelectionThatIsNoZelbrimDoesNotStopTheStart) {
@@ -43,15 +37,13 @@ TEST_F(ZelbrimX11, AnOwnerOfTheInstanceSelectionThatIsNoZelbrimDoesNotStopTheSta
         ASSERT_TRUE(WaitUntil([] { return Owned("_ZELBRIM_INSTANCE_zelbrim"); }));
         std::string errors = home_ + "/errors";
         pid_t first = Start(errors);
-        EXPECT_TRUE(WaitUntil([&] { return !PopupOf(first).empty(); }))
-            << "it deferred to the owner";
+        EXPECT_TRUE(WaitForPopupOf(first)) << "it deferred to the owner";
         EXPECT_NE(ReadFile(errors).find("not a running copy"), std::string::npos)
             << ReadFile(errors);
         // A copy started now defers to the one that runs.
         pid_t second = Start();
         EXPECT_EQ(WaitExit(second, 10s), 0);
-        kill(first, SIGTERM);
-        EXPECT_EQ(WaitExit(first, 10s), 0);
+        EXPECT_EQ(Terminate(first, 10s), 0);
         EndLastChild(); // the squatter
         ASSERT_TRUE(WaitUntil([&] { return PopupWindows().empty(); }));
         x11test::ClearClipboard();

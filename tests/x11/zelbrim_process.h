@@ -63,6 +63,8 @@ class ZelbrimX11 : public ::testing::Test {
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
         }
+        if (dpy_)
+            XCloseDisplay(dpy_);
         if (copyTold_[0] >= 0)
             close(copyTold_[0]);
         if (!home_.empty())
@@ -103,6 +105,12 @@ class ZelbrimX11 : public ::testing::Test {
         return -1;
     }
 
+    // Asks the child to end as the session's end does; its exit status as WaitExit gives it.
+    int Terminate(pid_t pid, std::chrono::milliseconds limit = 20s) {
+        kill(pid, SIGTERM);
+        return WaitExit(pid, limit);
+    }
+
     // Ends the child started last (an xclip) by its id.
     void EndLastChild() {
         if (pids_.empty())
@@ -128,6 +136,13 @@ class ZelbrimX11 : public ::testing::Test {
             return ActiveWindow() == id;
         }));
         return editor;
+    }
+
+    // A connection of the test's own, closed (with its windows) at the test's end.
+    Display* Connect() {
+        if (!dpy_)
+            dpy_ = XOpenDisplay(nullptr);
+        return dpy_;
     }
 
     std::string PopupWindows() {
@@ -176,7 +191,48 @@ class ZelbrimX11 : public ::testing::Test {
     std::string home_;
     std::vector<pid_t> pids_;
     int copyTold_[2] = {-1, -1};
+    Display* dpy_ = nullptr;
 };
+
+// The popup of the program started as `pid` is there once this holds: its handlers for the
+// end of the session are in place (the popup of a copy before may not be gone yet).
+inline bool WaitForPopupOf(pid_t pid) {
+    return WaitUntil([&] {
+        return !Trim(Shell("xdotool search --all --pid " + std::to_string(pid) +
+                           " --class ZelbrimFenwold 2>/dev/null"))
+                    .empty();
+    });
+}
+
+// A window's rectangle on the screen, from xdotool; `sized` once its size was read.
+struct ScreenBox {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool sized = false;
+};
+
+inline ScreenBox WindowBox(const std::string& window) {
+    ScreenBox b;
+    std::string g = Shell("xdotool getwindowgeometry " + window + " 2>/dev/null");
+    size_t at = g.find("Position: ");
+    if (at != std::string::npos)
+        std::sscanf(g.c_str() + at, "Position: %d,%d", &b.x, &b.y);
+    at = g.find("Geometry: ");
+    if (at != std::string::npos)
+        b.sized = std::sscanf(g.c_str() + at, "Geometry: %dx%d", &b.width, &b.height) == 2;
+    return b;
+}
+
+// What other programs read from the clipboard, byte for byte.
+inline std::string ClipboardText() {
+    return Shell("xclip -selection clipboard -o 2>/dev/null");
+}
+
+// The clipboard's text once it is `expected`, or what it was at the deadline.
+inline std::string ClipboardBecomes(const std::string& expected) {
+    std::string got;
+    WaitUntil([&] { return (got = ClipboardText()) == expected; });
+    return got;
+}
 
 inline std::string StackFile(const std::vector<std::string>& stack) {
     std::string s("qv\x01\x00\xa0\x0f", 6); // 4000 bytes per item
