@@ -16,14 +16,7 @@ TEST_F(ZelbrimX11, AFloodOfClientMessagesIsDrainedAtOnceAndTermStillEndsIt) {
     ASSERT_TRUE(dpy);
     Window popup = std::stoul(id);
     auto flood = [&] {
-        XEvent ev{};
-        ev.xclient.type = ClientMessage;
-        ev.xclient.window = popup;
-        ev.xclient.message_type = XInternAtom(dpy, "_ZELBRIM_MESSAGE", False);
-        ev.xclient.format = 32;
-        ev.xclient.data.l[0] = 0x0111; // WM_COMMAND
-        ev.xclient.data.l[1] = 999;    // no command of the popup's
-        ev.xclient.data.l[3] = win16::display::x11::kProtocolMagic;
+        XEvent ev = x11test::ZelbrimCommand(dpy, popup, 999); // no command of the popup's
         for (int i = 0; i < 160000; ++i)
             XSendEvent(dpy, popup, False, NoEventMask, &ev);
         XSync(dpy, False);

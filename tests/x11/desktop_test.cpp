@@ -13,7 +13,7 @@
 namespace x11test {
 namespace {
 
-constexpr UINT kWmCommand = 0x0111;
+using win16::display::x11::kWmCommand;
 
 struct DesktopTest : ::testing::Test {
     Recorder rec;
@@ -429,13 +429,8 @@ TEST_F(DesktopTest, SecondCopyFindsTheFirstAndOnlyWmCommandGetsThrough) {
     EXPECT_TRUE(second->PostForeign(first, 0x0010 /* WM_CLOSE */, 0, 0));
     // Our message type without our marker: ignored too.
     Display* raw = XOpenDisplay(nullptr);
-    XEvent ev{};
-    ev.xclient.type = ClientMessage;
-    ev.xclient.window = w;
-    ev.xclient.message_type = XInternAtom(raw, "_ZELBRIM_MESSAGE", False);
-    ev.xclient.format = 32;
-    ev.xclient.data.l[0] = kWmCommand;
-    ev.xclient.data.l[1] = 200;
+    XEvent ev = ZelbrimCommand(raw, w, 200);
+    ev.xclient.data.l[3] = 0;
     XSendEvent(raw, w, False, NoEventMask, &ev);
     XCloseDisplay(raw);
     EXPECT_TRUE(second->PostForeign(first, kWmCommand, 119, 7));

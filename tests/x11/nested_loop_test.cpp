@@ -33,14 +33,7 @@ TEST(NestedLoop, EventsTakenWithTheOneThatOpensALoopArriveInsideIt) {
     // Two commands in one go, so they reach the driver together.
     pid_t sender = ForkClient([&](Display* dpy) {
         for (long id : {417L, 200L}) {
-            XEvent ev{};
-            ev.xclient.type = ClientMessage;
-            ev.xclient.window = target;
-            ev.xclient.message_type = XInternAtom(dpy, "_ZELBRIM_MESSAGE", False);
-            ev.xclient.format = 32;
-            ev.xclient.data.l[0] = win16::display::x11::kWmCommand;
-            ev.xclient.data.l[1] = id;
-            ev.xclient.data.l[3] = win16::display::x11::kProtocolMagic;
+            XEvent ev = ZelbrimCommand(dpy, target, id);
             XSendEvent(dpy, target, False, NoEventMask, &ev);
         }
         XSync(dpy, False);

@@ -251,7 +251,20 @@ inline std::string RunPumping(X11Driver& d, const std::string& cmd, const std::s
     return out;
 }
 
-// Runs `fn` in a forked child with its own display connection; returns the child.
+// WM_COMMAND `id` to `window` in our own protocol, as another program of the family sends it.
+inline XEvent ZelbrimCommand(Display* dpy, Window window, long id) {
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.display = dpy;
+    ev.xclient.window = window;
+    ev.xclient.message_type = XInternAtom(dpy, "_ZELBRIM_MESSAGE", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = win16::display::x11::kWmCommand;
+    ev.xclient.data.l[1] = id;
+    ev.xclient.data.l[3] = win16::display::x11::kProtocolMagic;
+    return ev;
+}
+
 // A test client's answer to a selection request: the property it filled, or None.
 inline void AnswerSelection(Display* dpy, const XSelectionRequestEvent& rq, Atom property) {
     XEvent reply{};
@@ -332,6 +345,7 @@ inline int ServeClipboard(Display* dpy, const std::string& text, int tell,
     }
 }
 
+// Runs `fn` in a forked child with its own display connection; returns the child.
 inline pid_t ForkClient(const std::function<int(Display*)>& fn) {
     pid_t pid = fork();
     if (pid == 0) {

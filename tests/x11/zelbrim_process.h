@@ -251,16 +251,7 @@ inline std::string StackFile(const std::vector<std::string>& stack) {
 inline void PostCommand(unsigned long window, long id) {
     Display* dpy = XOpenDisplay(nullptr);
     ASSERT_NE(dpy, nullptr);
-    XEvent ev{};
-    ev.xclient.type = ClientMessage;
-    ev.xclient.display = dpy;
-    ev.xclient.window = window;
-    ev.xclient.message_type = XInternAtom(dpy, "_ZELBRIM_MESSAGE", False);
-    ev.xclient.format = 32;
-    ev.xclient.data.l[0] = 0x0111; // WM_COMMAND
-    ev.xclient.data.l[1] = id;
-    ev.xclient.data.l[2] = 0;
-    ev.xclient.data.l[3] = win16::display::x11::kProtocolMagic;
+    XEvent ev = x11test::ZelbrimCommand(dpy, window, id);
     XSendEvent(dpy, window, False, NoEventMask, &ev);
     XFlush(dpy);
     XCloseDisplay(dpy);
