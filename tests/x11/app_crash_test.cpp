@@ -16,21 +16,9 @@ using namespace x11test::app;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kItems = 400;
-constexpr size_t kItemBytes = 31999;
-const std::string kHeader("qv\x01\x00\x00\x7d", 6); // an item size of 32000
-const std::string kStackTag("\x06\x09\x63\x00", 4);
-
-std::string StackFileOf(const std::vector<std::string>& items) {
-    std::string s = kHeader;
-    for (const std::string& t : items) {
-        s += kStackTag;
-        s += char(t.size() & 0xFF);
-        s += char(t.size() >> 8);
-        s += std::string(2, '\0');
-        s += t + '\0';
-    }
-    return s;
-}
+constexpr unsigned kItemSize = 32000;
+constexpr size_t kItemBytes = kItemSize - 1;
+const std::string kHeader = StackFile({}, kItemSize);
 
 // The stack records of a data file, newest first; false when it does not parse whole.
 bool StackOf(const std::string& bytes, std::vector<std::string>& items) {
@@ -39,7 +27,7 @@ bool StackOf(const std::string& bytes, std::vector<std::string>& items) {
         return false;
     size_t at = 6;
     while (at < bytes.size()) {
-        if (at + 8 > bytes.size() || bytes.compare(at, 4, kStackTag) != 0)
+        if (at + 8 > bytes.size() || bytes.compare(at, 4, kStackRecordTag) != 0)
             return false;
         size_t length = static_cast<unsigned char>(bytes[at + 4]) |
                         (static_cast<unsigned char>(bytes[at + 5]) << 8);
@@ -102,7 +90,7 @@ TEST_F(ZelbrimCrash, AKillInTheMiddleOfTheSaveLeavesTheOldFileOrTheNewOneAndNoth
     fs::create_directories(C());
     std::ofstream(C() + "/ZELVANES.INI", std::ios::binary)
         << "[Zelbrim]\r\nClipDir=C:\\\r\nSizes=32000,400,2\r\n";
-    std::ofstream(C() + "/Zelbrim.dat", std::ios::binary) << StackFileOf(stack);
+    std::ofstream(C() + "/Zelbrim.dat", std::ios::binary) << StackFile(stack, kItemSize);
 
     // A clean run first, as the runs below go: the settings as the program keeps them, and
     // the time that its end takes, over which the kills below are spread.
@@ -121,7 +109,7 @@ TEST_F(ZelbrimCrash, AKillInTheMiddleOfTheSaveLeavesTheOldFileOrTheNewOneAndNoth
     stack.insert(stack.begin(), "copied in the clean run");
     stack.pop_back();
     const std::string settings = ReadFile(C() + "/ZELVANES.INI");
-    ASSERT_EQ(ReadFile(C() + "/Zelbrim.dat"), StackFileOf(stack));
+    ASSERT_EQ(ReadFile(C() + "/Zelbrim.dat"), StackFile(stack, kItemSize));
     ASSERT_TRUE(Others().empty());
 
     int runs = 36;

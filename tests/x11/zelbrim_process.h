@@ -111,7 +111,8 @@ class ZelbrimX11 : public ::testing::Test {
         return WaitExit(pid, limit);
     }
 
-    // Ends the child started last (an xclip) by its id.
+    // Ends the child started last (the last copy, or another client of the test's own) by
+    // its id.
     void EndLastChild() {
         if (pids_.empty())
             return;
@@ -234,10 +235,16 @@ inline std::string ClipboardBecomes(const std::string& expected) {
     return got;
 }
 
-inline std::string StackFile(const std::vector<std::string>& stack) {
-    std::string s("qv\x01\x00\xa0\x0f", 6); // 4000 bytes per item
+// What begins each item of the stack in the data file.
+inline const std::string kStackRecordTag("\x06\x09\x63\x00", 4);
+
+// The data file of this stack, newest first, with the item size of the settings.
+inline std::string StackFile(const std::vector<std::string>& stack, unsigned itemSize = 4000) {
+    std::string s("qv\x01\x00", 4);
+    s += char(itemSize & 0xFF);
+    s += char(itemSize >> 8);
     for (const auto& t : stack) {
-        s += std::string("\x06\x09\x63\x00", 4);
+        s += kStackRecordTag;
         s += char(t.size() & 0xFF);
         s += char(t.size() >> 8);
         s += std::string(2, '\0');
