@@ -2,6 +2,7 @@
 
 #include "app/popup.h"
 #include "dialogs/dialog_state.h"
+#include "stack/stack_ops.h"
 #include "stack/stack_store.h"
 
 BYTE PopupAcceptsFiles = 0;
@@ -79,13 +80,7 @@ void PlaceNames(DragQueryFileProc query) {
     }
     if (HGLOBAL smaller = GlobalReAlloc(block, length + 2, GMEM_MOVEABLE))
         block = smaller;
-    if (OpenClipboard(Popup)) {
-        EmptyClipboard();
-        SetClipboardData(CF_TEXT, block); // the clipboard owns it now
-        CloseClipboard();                 // the notice runs the capture
-    } else {
-        GlobalFree(block);
-    }
+    PutOnClipboard(block); // the notice runs the capture
 }
 
 } // namespace

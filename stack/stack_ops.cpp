@@ -197,11 +197,15 @@ void CopyItemBack(uint16_t index) {
     GlobalUnlock(slot->text);
     UnlockTables();
 
+    PutOnClipboard(copy); // the notice moves the item to the top
+}
+
+void PutOnClipboard(HGLOBAL block) {
     if (OpenClipboard(Popup)) {
         EmptyClipboard();
-        SetClipboardData(CF_TEXT, copy); // the clipboard owns it now
-        CloseClipboard();                // the notice moves the item to the top
+        SetClipboardData(CF_TEXT, block); // the clipboard owns it now
+        CloseClipboard();                 // its notice runs the capture
     } else {
-        GlobalFree(copy);
+        GlobalFree(block);
     }
 }

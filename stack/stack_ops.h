@@ -15,3 +15,6 @@ BOOL PushText(HGLOBAL block, LPCSTR text);
 void RemoveItem(int16_t index);
 // Places a copy of item i's text on the clipboard.
 void CopyItemBack(uint16_t index);
+// Makes the text block the clipboard's CF_TEXT, or frees it when the clipboard is busy;
+// either way the caller no longer owns it.
+void PutOnClipboard(HGLOBAL block);
