@@ -167,12 +167,20 @@ void ReloadSettingsWindowSteps() {
     ShowPopupSteps();
 }
 
-BOOL PopupTimerWanted() {
+static BOOL PopupTimerWanted() {
     return Settings.avoidVirtualDesktops || (IsWindows30 && Settings.keepOnTop);
 }
 
-void StartPopupTimer() {
-    TimerState = SetTimer(Popup, POPUP_TIMER_ID, POPUP_TIMER_PERIOD, nullptr) ? 1 : 0;
+void UpdateTimer() {
+    BOOL running = TimerState > 0;
+    if (PopupTimerWanted() == running)
+        return;
+    if (TimerState == 0) {
+        TimerState = SetTimer(Popup, POPUP_TIMER_ID, POPUP_TIMER_PERIOD, nullptr) ? 1 : 0;
+    } else {
+        KillTimer(Popup, POPUP_TIMER_ID);
+        TimerState = 0;
+    }
 }
 
 namespace {

@@ -70,9 +70,8 @@ void ShowPopupSteps();
 // On every workspace while the avoid-virtual-desktops option is on.
 void KeepPopupOnWorkspaces();
 void ReloadSettingsWindowSteps();
-// Starts timer 1 when the options ask for it; TimerState 1 when granted.
-void StartPopupTimer();
-BOOL PopupTimerWanted();
+// Starts or stops timer 1 as the options now ask; TimerState 1 when a start is granted.
+void UpdateTimer();
 // The stack dialog right after it is filled: sized by ViewMode, placed at the popup.
 void PlaceDialog(HWND dialog);
 // Compact view only: expanded (flag set) or collapsed size, placed at the popup.

@@ -40,8 +40,7 @@ BOOL InitApplication(HINSTANCE instance) {
         return FALSE;
     Popup = popup;
 
-    if (PopupTimerWanted())
-        StartPopupTimer();
+    UpdateTimer(); // no timer runs yet: this starts it when the options ask
     NextViewer = SetClipboardViewer(Popup);
     ShowWindow(Popup, SW_SHOWNORMAL);
     UpdateWindow(Popup);

@@ -4,7 +4,6 @@
 
 #include "app/commands.h"
 #include "app/geometry.h"
-#include "app/popup.h"
 #include "dialogs/dialog_state.h"
 #include "dialogs/stack_dialog.h"
 #include "stack/stack_store.h"
@@ -177,17 +176,5 @@ BOOL ConfigPanelCommand(HWND dialog, WPARAM id) {
         return TRUE;
     default:
         return FALSE;
-    }
-}
-
-void UpdateTimer() {
-    BOOL running = TimerState > 0;
-    if (PopupTimerWanted() == running)
-        return;
-    if (TimerState == 0) {
-        StartPopupTimer();
-    } else {
-        KillTimer(Popup, POPUP_TIMER_ID);
-        TimerState = 0;
     }
 }

@@ -1,5 +1,4 @@
-// The stack dialog's configuration panel and saved list (template "D"), and the timer
-// switch that follows the options.
+// The stack dialog's configuration panel and saved list (template "D").
 #pragma once
 
 #include <windows.h>
@@ -24,5 +23,3 @@
 void FillConfigPanel(HWND dialog);
 // Commands 156, 251, 252, 253 and 421; FALSE for any other id.
 BOOL ConfigPanelCommand(HWND dialog, WPARAM id);
-// Starts or stops the popup's timer as the options now ask.
-void UpdateTimer();
