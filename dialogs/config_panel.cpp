@@ -13,9 +13,6 @@
 
 namespace {
 
-// How many characters of the directory field are taken back.
-constexpr size_t DIR_TAKEN = 58;
-
 void EnableItem(HWND dialog, int id, BOOL enable) {
     EnableWindow(GetDlgItem(dialog, id), enable);
 }
@@ -68,15 +65,16 @@ uint16_t FieldNumber(HWND dialog, int id, uint16_t low, uint16_t high, uint16_t 
 
 void SaveConfiguration(HWND dialog) {
     Settings.useDataFile = Checked(dialog, IDC_USE_DATA_FILE);
-    // A directory longer than the field takes is not cut into another name: the one in
-    // force stays. Its trailing backslash may go, the normalisation puts it back.
+    // A directory too long for the field leaves the one in force. A full one's trailing
+    // backslash goes, the normalisation puts it back.
     char dir[PATH_FIELD + 1];
     GetDlgItemText(dialog, IDC_DATA_DIR, dir, sizeof dir);
-    size_t length = std::strlen(dir);
-    if (length == DIR_TAKEN + 1 && dir[DIR_TAKEN] == '\\')
-        dir[--length] = 0;
-    if (length <= DIR_TAKEN)
+    if (DirFitsField(dir)) {
+        size_t length = std::strlen(dir);
+        if (length == PATH_FIELD - 1)
+            dir[length - 1] = 0;
         std::strcpy(DataDir, dir);
+    }
     NormaliseDataDir();
 
     Settings.autoClose = Checked(dialog, IDC_AUTO_CLOSE);

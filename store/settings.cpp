@@ -91,12 +91,9 @@ void ReadSettings() {
     ReadKey(FAMILY_SAVES_SECTION, "STARTUPSTUFF", value, 127);
     ParseStartupStuff(value, Settings.colours);
 
-    // A directory too long for the field is not cut into another name: the program's
-    // directory serves instead. The field holds 59 characters once normalised, so a
-    // directory of 58 comes back with its backslash as it was written.
+    // A directory too long for the field gives way to the program's directory.
     ReadKey(SETTINGS_SECTION, "ClipDir", value, 127);
-    size_t dirLength = std::strlen(value);
-    if (dirLength > 59 || (dirLength == 59 && value[58] != '\\'))
+    if (!DirFitsField(value))
         value[0] = 0;
     std::strcpy(DataDir, value);
     if (DataDir[0])

@@ -101,5 +101,8 @@ int16_t PerMilleFromEdge(int16_t edge, int16_t extent);
 // The directory of a module path (cut behind its last backslash) followed by name, when
 // it fits in a path field; false otherwise.
 bool PathBesideModule(LPCSTR modulePath, LPCSTR name, LPSTR out);
+// Whether a directory fits DataDir once normalised: 58 characters, or 59 that end with
+// the backslash the normalisation would add. A longer one is not cut into another name.
+bool DirFitsField(LPCSTR dir);
 // DataDir's normalisation given the program's directory: returns the normalised text.
 void NormaliseDirText(LPSTR dir, LPCSTR programDir);

@@ -203,6 +203,11 @@ bool PathBesideModule(LPCSTR modulePath, LPCSTR name, LPSTR out) {
     return true;
 }
 
+bool DirFitsField(LPCSTR dir) {
+    size_t length = std::strlen(dir);
+    return length < PATH_FIELD - 1 || (length == PATH_FIELD - 1 && dir[length - 1] == '\\');
+}
+
 void NormaliseDirText(LPSTR dir, LPCSTR programDir) {
     size_t n = strnlen(dir, PATH_FIELD - 1);
     dir[n] = 0;
