@@ -14,7 +14,8 @@
 
 namespace {
 
-constexpr int IDC_APPEND_LIST = 150;
+// FillStackList fills it, as it fills the stack dialog's list.
+constexpr int IDC_APPEND_LIST = IDC_STACK_LIST;
 constexpr int IDC_OWN_CHAR = 250;
 constexpr int IDC_USE_OWN_CHAR = 251;
 constexpr int IDC_NEW_LINE = 453;

@@ -2,11 +2,13 @@
 // dialog procedure, which tells them apart by PendingIndex (the command that opened one).
 #pragma once
 
+#include "dialogs/stack_dialog.h"
+
 #include <windows.h>
 
-#define SUB_DIALOG_EDITOR 154
-#define SUB_DIALOG_APPEND 452
-#define SUB_DIALOG_ABOUT 402
+#define SUB_DIALOG_EDITOR IDC_EDIT_FIND
+#define SUB_DIALOG_APPEND IDC_APPEND
+#define SUB_DIALOG_ABOUT IDC_ABOUT
 
 BOOL CALLBACK BDLGPROC2(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
 
