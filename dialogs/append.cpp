@@ -8,7 +8,6 @@
 #include "dialogs/stack_dialog.h"
 #include "stack/stack_ops.h"
 #include "stack/stack_store.h"
-#include "store/settings.h"
 
 #include <cstring>
 
@@ -57,8 +56,8 @@ HGLOBAL JoinFirstWith(HWND dialog, uint16_t chosen, const char* separator) {
     StackEntry& first = StackTableAddress[0];
     StackEntry& other = StackTableAddress[chosen];
     DWORD size = static_cast<DWORD>(first.length) + other.length + JOIN_SPARE;
-    // The capture's own rule too: a join it would not take must not cost the first item.
-    if (size > static_cast<DWORD>(Settings.maxItemBytes) - 1 || !CaptureTakesBlock(size)) {
+    // The capture's own rule: a join it would not take must not cost the first item.
+    if (!CaptureTakesBlock(size)) {
         // Unlocked before the box: its loop goes on capturing what other programs copy.
         UnlockTables();
         MessageBox(dialog, "Intermediate result too large", PROGRAM_TITLE, MB_ICONINFORMATION);
