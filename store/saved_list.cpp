@@ -57,9 +57,7 @@ void AddToSavedList(int16_t stackIndex) {
         return;
     }
 
-    char path[DATA_PATH_SIZE];
-    DataFilePath(path);
-    HFILE old = _lopen(path, OF_READWRITE);
+    HFILE old = _lopen(target, OF_READWRITE);
     bool ok = true;
     if (old != HFILE_ERROR) {
         _llseek(old, DATA_HEADER_SIZE, FILE_BEGIN);
@@ -132,7 +130,7 @@ void AddToSavedList(int16_t stackIndex) {
         return;
     }
     _lclose(old);
-    if (ok && DosRenameFile(temp, path)) {
+    if (ok && DosRenameFile(temp, target)) {
         IndexSourcePath[0] = 0; // the index's offsets are the old file's
         return;
     }
