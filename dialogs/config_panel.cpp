@@ -102,7 +102,7 @@ void DeleteSavedItem(HWND dialog) {
         return;
     }
     // The rebuild's save leaves an entry with an empty preview out of the file.
-    if (static_cast<uint16_t>(selection) < SavedSlotsInUse())
+    if (static_cast<uint16_t>(selection) < SavedSlotsInTable)
         SavedIndexAddress[selection].preview[0] = 0;
     SetDlgItemText(dialog, IDC_SAVED_STATUS, "");
     UnlockTables();
@@ -115,7 +115,7 @@ void DeleteSavedItem(HWND dialog) {
 void FillConfigPanel(HWND dialog) {
     uint32_t total = 0;
     if (Settings.useDataFile && SavedIndexAddress) {
-        for (uint16_t k = 0; k < SavedSlotsInUse() && SavedIndexAddress[k].preview[0]; ++k) {
+        for (uint16_t k = 0; k < SavedSlotsInTable && SavedIndexAddress[k].preview[0]; ++k) {
             const SavedEntry& entry = SavedIndexAddress[k];
             SendDlgItemMessage(dialog, IDC_SAVED_LIST, LB_ADDSTRING, 0,
                                reinterpret_cast<LPARAM>(ListLine(entry.preview, entry.length)));

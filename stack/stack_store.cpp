@@ -39,10 +39,6 @@ uint32_t TextHash(LPCSTR text, uint16_t length) {
     return static_cast<uint32_t>(h);
 }
 
-uint16_t SavedSlotsInUse() {
-    return SavedSlotsInTable;
-}
-
 BOOL AllocateTables() {
     SavedIndexHandle = 0;
     uint16_t items = static_cast<uint16_t>(Settings.maxStackItems);

@@ -30,11 +30,14 @@ inline bool HoldsSavedText(const SavedEntry& entry) {
 constexpr int PREVIEW_SIZE = 26;
 constexpr DWORD STACK_TABLE_SPARE = 32;
 
-// The two tables. Their sizes are fixed from AllocateTables to FreeTables, whatever the
-// settings say meanwhile: StackCapacity slots, SavedSlotsInTable + 2 saved records.
+// The two tables, from AllocateTables to FreeTables: StackCapacity slots and
+// SavedSlotsInTable + 2 saved records. Reading the settings again changes neither; only a
+// load that finds more saved records than the index holds grows it.
 extern HGLOBAL StackTableHandle;
 extern HGLOBAL SavedIndexHandle;
 extern uint16_t StackCapacity;
+// The saved-index entries that walks visit. A walk bounded by the settings' slot count
+// would miss saved items the index holds.
 extern uint16_t SavedSlotsInTable;
 
 // Lock state: slot 0 of each table while locked, else null. The cursors start at slot 0
@@ -69,8 +72,3 @@ LPSTR ListLine(LPCSTR preview, uint16_t length);
 
 // The program's scratch text buffer.
 extern char ScratchText[140];
-
-// The number of saved-index entries that walks visit: as many as the index was made (or
-// grown) for. Reading the settings again changes the slot count, never the index, so a
-// walk bounded by the setting would miss saved items the index holds.
-uint16_t SavedSlotsInUse();

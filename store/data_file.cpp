@@ -288,7 +288,7 @@ static bool AdoptSavedList(LPCSTR path) {
 // ---- Saved texts ------------------------------------------------------------------------
 
 static uint16_t SavedTextTableSize() {
-    return static_cast<uint16_t>(SavedSlotsInUse() * 30 + 32);
+    return static_cast<uint16_t>(SavedSlotsInTable * 30 + 32);
 }
 
 enum SavedTextsFailure { TEXTS_READ, TEXTS_NO_MEMORY, TEXTS_NO_FILE, TEXTS_UNREADABLE };
@@ -309,7 +309,7 @@ static HGLOBAL ReadSavedTextsFrom(LPCSTR path, SavedTextsFailure* failed) {
         *failed = TEXTS_NO_MEMORY;
         return 0;
     }
-    uint16_t slots = SavedSlotsInUse();
+    uint16_t slots = SavedSlotsInTable;
     bool any = false;
     for (uint16_t k = 0; k < slots; ++k)
         any = any || HoldsSavedText(SavedIndexAddress[k]);
@@ -379,7 +379,7 @@ void FreeSavedTexts(HGLOBAL tableHandle) {
         return;
     StackEntry* table = static_cast<StackEntry*>(GlobalLock(tableHandle));
     if (table) {
-        uint16_t slots = SavedSlotsInUse();
+        uint16_t slots = SavedSlotsInTable;
         for (uint16_t k = 0; k < slots; ++k) {
             if (table[k].text) {
                 GlobalFree(table[k].text);
@@ -587,7 +587,7 @@ void SaveDataFile() {
 
     if (savedTexts) {
         StackEntry* table = static_cast<StackEntry*>(GlobalLock(savedTexts));
-        uint16_t slots = SavedSlotsInUse();
+        uint16_t slots = SavedSlotsInTable;
         for (uint16_t k = 0; table && k < slots; ++k) {
             if (!table[k].text)
                 continue;

@@ -48,7 +48,7 @@ void AddToSavedList(int16_t stackIndex) {
         fail(false);
         return;
     }
-    uint16_t slots = SavedSlotsInUse();
+    uint16_t slots = SavedSlotsInTable;
     uint16_t held = 0;
     for (uint16_t k = 0; k < slots; ++k)
         held = static_cast<uint16_t>(held + HoldsSavedText(SavedIndexAddress[k]));
@@ -146,7 +146,7 @@ void CopySavedToStack(int16_t savedIndex) {
         return;
     StackEntry* table = static_cast<StackEntry*>(GlobalLock(tableHandle));
     if (table) {
-        uint16_t slots = SavedSlotsInUse();
+        uint16_t slots = SavedSlotsInTable;
         for (int k = slots - 1; k >= 0; --k) {
             HGLOBAL text = table[k].text;
             if (!text || (savedIndex != -1 && savedIndex != k))

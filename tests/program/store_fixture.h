@@ -69,7 +69,7 @@ class ProgramFiles : public ScratchHome {
     static std::vector<SavedEntry> Saved() {
         std::vector<SavedEntry> entries;
         EXPECT_TRUE(LockTables());
-        for (uint16_t k = 0; k < SavedSlotsInUse(); ++k)
+        for (uint16_t k = 0; k < SavedSlotsInTable; ++k)
             if (HoldsSavedText(SavedIndexAddress[k]))
                 entries.push_back(SavedIndexAddress[k]);
         UnlockTables();
