@@ -22,6 +22,21 @@ HINSTANCE ShellModule = 0;
 // Only a library the program loaded itself is the program's to release.
 BYTE ShellLoadedByProgram = 0;
 
+// The entry of "SHELL.DLL" by its name, or null when the library or the entry is missing.
+FARPROC GetShellProc(LPCSTR entryName) {
+    ShellModule = GetModuleHandle("SHELL.DLL");
+    if (ShellModule == 0) {
+        UINT oldMode = SetErrorMode(SEM_NOOPENFILEERRORBOX);
+        HINSTANCE loaded = LoadLibrary("SHELL.DLL");
+        SetErrorMode(oldMode);
+        if (loaded < LOAD_ERROR_LIMIT)
+            return nullptr;
+        ShellModule = loaded;
+        ShellLoadedByProgram = 1;
+    }
+    return GetProcAddress(ShellModule, entryName);
+}
+
 template <typename Proc> Proc ShellProc(LPCSTR entryName) {
     return reinterpret_cast<Proc>(reinterpret_cast<void (*)()>(GetShellProc(entryName)));
 }
@@ -85,20 +100,6 @@ void PlaceNames(DragQueryFileProc query) {
 
 } // namespace
 
-FARPROC GetShellProc(LPCSTR entryName) {
-    ShellModule = GetModuleHandle("SHELL.DLL");
-    if (ShellModule == 0) {
-        UINT oldMode = SetErrorMode(SEM_NOOPENFILEERRORBOX);
-        HINSTANCE loaded = LoadLibrary("SHELL.DLL");
-        SetErrorMode(oldMode);
-        if (loaded < LOAD_ERROR_LIMIT)
-            return nullptr;
-        ShellModule = loaded;
-        ShellLoadedByProgram = 1;
-    }
-    return GetProcAddress(ShellModule, entryName);
-}
-
 void HandleFileDrop(HWND window, int mode) {
     if (mode == DROP_ARRIVED) {
         auto query = ShellProc<DragQueryFileProc>("DRAGQUERYFILE");
@@ -119,19 +120,16 @@ void HandleFileDrop(HWND window, int mode) {
             return;
     }
     BOOL accept = mode == DROP_ACCEPT;
+    if (auto acceptFiles = ShellProc<DragAcceptFilesProc>("DRAGACCEPTFILES")) {
+        acceptFiles(window, accept);
+    } else {
+        accept = FALSE;
+        mode = DROP_STOP;
+    }
     if (window == Popup)
         PopupAcceptsFiles = static_cast<BYTE>(accept);
     else if (window == StackDialog)
         DialogAcceptsFiles = static_cast<BYTE>(accept);
-    if (auto acceptFiles = ShellProc<DragAcceptFilesProc>("DRAGACCEPTFILES")) {
-        acceptFiles(window, accept);
-    } else {
-        if (window == Popup)
-            PopupAcceptsFiles = 0;
-        else if (window == StackDialog)
-            DialogAcceptsFiles = 0;
-        mode = DROP_STOP;
-    }
     // The popup's stop releases the library; so does any stop while the popup takes no
     // files, or a library loaded for a dialog's failed attempt would stay loaded.
     if (mode == DROP_STOP && ShellModule && ShellLoadedByProgram &&

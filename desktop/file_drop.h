@@ -20,7 +20,5 @@ extern BYTE DialogAcceptsFiles;
 // The drop being handled (WM_DROPFILES's wParam); 0 once it is finished.
 extern HDROP PendingDrop;
 
-// The entry of "SHELL.DLL" by its name, or null when the library or the entry is missing.
-FARPROC GetShellProc(LPCSTR entryName);
 // The window is the popup or the open stack dialog.
 void HandleFileDrop(HWND window, int mode);

@@ -57,8 +57,7 @@ BOOL OpenStackDialog(HWND dialog) {
 void StopDialogDrops(HWND dialog) {
     if (!DialogAcceptsFiles)
         return;
-    HandleFileDrop(dialog, DROP_STOP);
-    DialogAcceptsFiles = 0;
+    HandleFileDrop(dialog, DROP_STOP); // its procedure made it StackDialog: the flag clears
 }
 
 // From the focus on: what follows a copy or a conversion.
