@@ -2,9 +2,11 @@
 // row sort. The result goes back on the clipboard, so the capture takes it like any other.
 #pragma once
 
+#include "app/commands.h"
+
 #include <windows.h>
 
-// ConversionKind = command - CMD_TO_LOWER.
+// In the order of the commands CMD_TO_LOWER ... CMD_SORT_ROWS.
 enum ConversionKind : uint8_t {
     CONVERT_LOWER = 0,
     CONVERT_UPPER = 1,
@@ -13,6 +15,11 @@ enum ConversionKind : uint8_t {
     CONVERT_COUNT = 4,
     CONVERT_SORT = 5,
 };
+
+// The conversion that one of those commands asks for.
+inline uint8_t ConversionOfCommand(WPARAM id) {
+    return uint8_t(id - CMD_TO_LOWER);
+}
 
 void ConvertClipboard(uint8_t kind);
 

@@ -203,7 +203,7 @@ void OnCommand(WPARAM id, LPARAM lParam) {
     case CMD_COUNT_CHARS:
     case CMD_SORT_ROWS:
         OutsideCommandRunning = InSendMessageFromOtherProgram();
-        ConvertClipboard(uint8_t(id - CMD_TO_LOWER));
+        ConvertClipboard(ConversionOfCommand(id));
         OutsideCommandRunning = FALSE;
         break;
     case CMD_SET_POPUP_STATE:

@@ -179,7 +179,7 @@ void Convert(HWND dialog, WPARAM id) {
     if (id != CMD_COUNT_CHARS && !CopySelectedItem())
         return;
     CloseDropDownIfPending(dialog);
-    ConvertClipboard(uint8_t(id - CMD_TO_LOWER));
+    ConvertClipboard(ConversionOfCommand(id));
     PostMessage(dialog, WM_COMMAND, CMD_REFOCUS, 0);
 }
 
