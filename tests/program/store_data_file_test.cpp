@@ -8,6 +8,25 @@ namespace {
 using Files = ProgramFiles;
 using V = std::vector<std::string>;
 
+// A file of `count` saved records, prefix and number, then the stack's: its bytes, and its
+// records as Records gives them.
+struct SavedThenStack {
+    std::string bytes;
+    V records;
+};
+SavedThenStack SavedRecordsThenStack(int count, const std::string& prefix, const V& stack) {
+    SavedThenStack file{Header(), {}};
+    for (int i = 0; i < count; ++i) {
+        file.bytes += Record('s', prefix + std::to_string(i));
+        file.records.push_back("s:" + prefix + std::to_string(i));
+    }
+    for (const std::string& text : stack) {
+        file.bytes += Record('c', text);
+        file.records.push_back("c:" + text);
+    }
+    return file;
+}
+
 TEST_F(Files, StackIsWrittenByteForByteAndReadBack) {
     Push("f");
     Push("de");
@@ -304,15 +323,7 @@ TEST_F(Files, EveryDamagedFileIsKeptUnderTheNextFreeName) {
 
 TEST_F(Files, SurplusSavedRecordsSurviveALoadAndASave) {
     // Written while the list size was stored as 2: five saved items, then the stack.
-    std::string bytes = Header();
-    V expect;
-    for (int i = 0; i < 5; ++i) {
-        bytes += Record('s', "saved " + std::to_string(i));
-        expect.push_back("s:saved " + std::to_string(i));
-    }
-    bytes += Record('c', "top") + Record('c', "next");
-    expect.push_back("c:top");
-    expect.push_back("c:next");
+    auto [bytes, expect] = SavedRecordsThenStack(5, "saved ", {"top", "next"});
     Put(DataPath(), bytes);
     ASSERT_EQ(Settings.savedSlots, 2);
     LoadDataFile();
@@ -335,15 +346,7 @@ TEST_F(Files, SurplusSavedRecordsSurviveALoadAndASave) {
 }
 
 TEST_F(Files, AnIndexGrowthThatFailsOnceWritesEverySavedRecordOnce) {
-    std::string bytes = Header();
-    V saved;
-    for (int i = 0; i < 5; ++i) {
-        bytes += Record('s', "saved " + std::to_string(i));
-        saved.push_back("s:saved " + std::to_string(i));
-    }
-    bytes += Record('c', "top");
-    V withStack = saved;
-    withStack.push_back("c:top");
+    auto [bytes, withStack] = SavedRecordsThenStack(5, "saved ", {"top"});
     V added = withStack;
     added.insert(added.begin(), "s:top");
     struct Case {
@@ -370,13 +373,7 @@ TEST_F(Files, AnIndexGrowthThatFailsOnceWritesEverySavedRecordOnce) {
 TEST_F(Files, ARereadOfTheSettingsDropsNoSavedItem) {
     // Five saved items against a stored list size of 2: the load grows the index, and
     // reading the settings again (another program's 117) changes the setting only.
-    std::string bytes = Header();
-    V saved;
-    for (int i = 0; i < 5; ++i) {
-        bytes += Record('s', "saved " + std::to_string(i));
-        saved.push_back("s:saved " + std::to_string(i));
-    }
-    bytes += Record('c', "top");
+    auto [bytes, records] = SavedRecordsThenStack(5, "saved ", {"top"});
     WritePrivateProfileString("Zelbrim", "Sizes", "4000,200,2", SettingsPath);
     struct Case {
         const char* what;
@@ -397,21 +394,13 @@ TEST_F(Files, ARereadOfTheSettingsDropsNoSavedItem) {
         EXPECT_EQ(Saved().size(), 5u) << k.what;
         k.operation();
         V expect = k.added;
-        expect.insert(expect.end(), saved.begin(), saved.end());
-        expect.push_back("c:top");
+        expect.insert(expect.end(), records.begin(), records.end());
         EXPECT_EQ(Records(Get(DataPath())), expect) << k.what;
     }
 }
 
 TEST_F(Files, SavedRecordsBeyondAHundredStayInTheFile) {
-    std::string bytes = Header();
-    V expect;
-    for (int i = 0; i < 103; ++i) {
-        bytes += Record('s', "s" + std::to_string(i));
-        expect.push_back("s:s" + std::to_string(i));
-    }
-    bytes += Record('c', "stack");
-    expect.push_back("c:stack");
+    auto [bytes, expect] = SavedRecordsThenStack(103, "s", {"stack"});
     Put(DataPath(), bytes);
     LoadDataFile();
     EXPECT_EQ(Saved().size(), 100u);
