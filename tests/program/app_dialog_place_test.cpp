@@ -33,16 +33,10 @@ HWND DialogWithMarkers(std::initializer_list<Marker> markers) {
     return dialog;
 }
 
-RECT Rect(HWND hwnd) {
-    RECT r;
-    GetWindowRect(hwnd, &r);
-    return r;
-}
-
 int ClientTop(HWND dialog) {
     POINT p{0, 0};
     ClientToScreen(dialog, &p);
-    return p.y - Rect(dialog).top;
+    return p.y - WindowRect(dialog).top;
 }
 } // namespace
 
@@ -71,7 +65,7 @@ TEST_F(AppSession, PlaceDialogCropsToTheViewsMarkerAndOpensAtThePopup) {
         PopupRect.left = c.popupLeft;
         PopupRect.top = c.popupTop;
         PlaceDialog(dialog);
-        RECT r = Rect(dialog);
+        RECT r = WindowRect(dialog);
         EXPECT_EQ(r.left, c.left) << int(c.view);
         EXPECT_EQ(r.top, c.top) << int(c.view);
         EXPECT_EQ(r.right - r.left, c.width) << int(c.view);
@@ -85,7 +79,7 @@ TEST_F(AppSession, PlaceDialogCropsToTheViewsMarkerAndOpensAtThePopup) {
     PopupRect.left = 10;
     PopupRect.top = 20;
     PlaceDialog(dialog);
-    RECT r = Rect(dialog);
+    RECT r = WindowRect(dialog);
     EXPECT_EQ(r.left, 10);
     EXPECT_EQ(r.top, 20);
     EXPECT_EQ(r.right - r.left, 222);
@@ -105,11 +99,11 @@ TEST_F(AppSession, FitCompactDialogCollapsesAndExpandsToItsMarkers) {
 
     ViewMode = 3; // not the compact view: nothing
     FitCompactDialog(dialog, FALSE);
-    EXPECT_EQ(Rect(dialog).right - Rect(dialog).left, 700);
+    EXPECT_EQ(WindowRect(dialog).right - WindowRect(dialog).left, 700);
 
     ViewMode = 0;
     FitCompactDialog(dialog, FALSE);
-    RECT r = Rect(dialog);
+    RECT r = WindowRect(dialog);
     EXPECT_EQ(r.right - r.left, 150);
     EXPECT_EQ(r.bottom - r.top, caption + 17);
     EXPECT_EQ(r.left, 640 - 150);
@@ -117,7 +111,7 @@ TEST_F(AppSession, FitCompactDialogCollapsesAndExpandsToItsMarkers) {
     EXPECT_EQ(DialogRect.left, 640 - 150);
 
     FitCompactDialog(dialog, TRUE);
-    r = Rect(dialog);
+    r = WindowRect(dialog);
     EXPECT_EQ(r.right - r.left, 216);
     EXPECT_EQ(r.bottom - r.top, caption + 131);
     EXPECT_EQ(r.left, 640 - 216);

@@ -17,14 +17,6 @@ using win16::testing::ForeignId;
 using win16::testing::kAlt;
 using win16::testing::Mods;
 
-namespace {
-RECT WindowRectOf(HWND hwnd) {
-    RECT r;
-    GetWindowRect(hwnd, &r);
-    return r;
-}
-} // namespace
-
 TEST_F(AppSession, ShiftControlDragMovesThePopupAPlainDragOnlyLightsIt) {
     Desktop& desk = Start();
     RECT before{};
@@ -34,11 +26,11 @@ TEST_F(AppSession, ShiftControlDragMovesThePopupAPlainDragOnlyLightsIt) {
         })
         .Then([&] {
             EXPECT_EQ(PaintState, PAINT_NORMAL_FILLED);
-            before = WindowRectOf(Popup);
+            before = WindowRect(Popup);
             desk.Drag(before.left + 10, before.top + 8, before.left + 110, before.top + 208);
         })
         .Then([&] {
-            RECT r = WindowRectOf(Popup);
+            RECT r = WindowRect(Popup);
             EXPECT_EQ(r.left, before.left);
             EXPECT_EQ(r.top, before.top);
             EXPECT_EQ(PaintState, PAINT_ACTIVE_FILLED);
@@ -49,7 +41,7 @@ TEST_F(AppSession, ShiftControlDragMovesThePopupAPlainDragOnlyLightsIt) {
                       Mods{true, true, false});
         })
         .Then([&] {
-            RECT r = WindowRectOf(Popup);
+            RECT r = WindowRect(Popup);
             EXPECT_EQ(r.left, before.left + 100);
             EXPECT_EQ(r.top, before.top + 200);
             EXPECT_EQ(PopupRect.left, r.left);
@@ -60,7 +52,7 @@ TEST_F(AppSession, ShiftControlDragMovesThePopupAPlainDragOnlyLightsIt) {
 TEST_F(AppSession, ThePointerOverThePopupShowsTheProgramsCursor) {
     Desktop& desk = Start();
     desk.Then([&] {
-            RECT r = WindowRectOf(Popup);
+            RECT r = WindowRect(Popup);
             desk.MoveMouse(r.left + 5, r.top + 5);
         })
         .Then([&] {
@@ -139,7 +131,7 @@ TEST_F(AppSession, SystemMenuKeysStayInTheMenu) {
         .Then([&] {
             EXPECT_EQ(desk.ActiveOther(), 0u);
             EXPECT_EQ(GetFocus(), Popup);
-            before = WindowRectOf(Popup);
+            before = WindowRect(Popup);
             desk.Key(VK_SPACE, kAlt);
         })
         .Then([&] {
@@ -150,7 +142,7 @@ TEST_F(AppSession, SystemMenuKeysStayInTheMenu) {
         .Then([&] { desk.Key(VK_RIGHT); })
         .Then([&] { desk.Key(VK_RETURN); })
         .Then([&] {
-            RECT r = WindowRectOf(Popup);
+            RECT r = WindowRect(Popup);
             EXPECT_EQ(r.left, before.left + 8);
             EXPECT_EQ(r.top, before.top);
             EXPECT_EQ(GetLastActivePopup(Popup), Popup); // no dialog was opened
@@ -225,7 +217,7 @@ TEST_F(AppSession, TimerSkipsThreeTicksThenBringsAHiddenPopupBack) {
         .ThenAdvance(5000)
         .Then([&] {
             EXPECT_TRUE(IsWindowVisible(Popup));
-            RECT r = WindowRectOf(Popup);
+            RECT r = WindowRect(Popup);
             EXPECT_EQ(r.left, 320);
             EXPECT_EQ(r.top, 0);
         });
@@ -259,7 +251,7 @@ TEST_F(AppSession, TimerBringsABoxAnotherProgramHidBackAtThePopup) {
         .Then([&] {
             EXPECT_TRUE(IsWindowVisible(Popup));
             ASSERT_TRUE(IsWindowVisible(box));
-            RECT r = WindowRectOf(box);
+            RECT r = WindowRect(box);
             EXPECT_EQ(r.left, PopupRect.left);
             EXPECT_EQ(r.top, PopupRect.top);
             EXPECT_TRUE(win16::testing::AnswerMessageBox(IDOK));
@@ -300,7 +292,7 @@ TEST_F(AppSession, PopupMovedWhollyOffTheScreenComesBackAtOnce) {
             MoveWindow(Popup, -500, 900, PopupWidth, PopupHeight, TRUE);
         })
         .Then([&] {
-            RECT r = WindowRectOf(Popup);
+            RECT r = WindowRect(Popup);
             EXPECT_EQ(r.left, 100);
             EXPECT_EQ(r.top, 200);
         });

@@ -19,6 +19,12 @@ std::vector<std::string> StackTexts() {
     return texts;
 }
 
+RECT WindowRect(HWND hwnd) {
+    RECT r{};
+    GetWindowRect(hwnd, &r);
+    return r;
+}
+
 namespace {
 struct ClassCount {
     const char* name;

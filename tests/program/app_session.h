@@ -64,6 +64,8 @@ class AppSession : public ::testing::Test {
 
 // The texts of the stack, newest first.
 std::vector<std::string> StackTexts();
+// A window's rectangle on the screen.
+RECT WindowRect(HWND hwnd);
 // Our top-level windows of a class.
 int WindowsOfClass(const char* className);
 // The colour of a pixel of a window's client area, as COLORREF.

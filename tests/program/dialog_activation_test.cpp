@@ -13,8 +13,7 @@ using win16::testing::kAlt;
 
 namespace {
 int Width(HWND hwnd) {
-    RECT r{};
-    GetWindowRect(hwnd, &r);
+    RECT r = WindowRect(hwnd);
     return r.right - r.left;
 }
 } // namespace

@@ -23,18 +23,6 @@ HWND AppendDialog() {
     return win16::testing::FindDialogByCaption(APPEND_CAPTION);
 }
 
-// The lines of the append dialog's list.
-std::vector<std::string> AppendLines(HWND dialog) {
-    std::vector<std::string> lines;
-    LRESULT n = SendDlgItemMessage(dialog, 150, LB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < n; ++i) {
-        char line[160];
-        SendDlgItemMessage(dialog, 150, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(line));
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 // The stack's list lines as the stack holds them now; the stack dialog's list shows them.
 std::vector<std::string> StackLines() {
     std::vector<std::string> lines;
@@ -117,7 +105,7 @@ TEST_P(AppendSeparator, JoinsTheFirstItemAndTheChosenOne) {
     WithAppendDialog({"alpha", "beta"},
                      {[&](Desktop& desk, HWND dialog) {
                           ASSERT_NE(dialog, 0);
-                          EXPECT_EQ(AppendLines(dialog), StackLines());
+                          EXPECT_EQ(ListBoxLines(GetDlgItem(dialog, 150)), StackLines());
                           EXPECT_EQ(AppendSelection(dialog), 0);
                           EXPECT_TRUE(IsDlgButtonChecked(dialog, 453)); // new line at first
                           if (c.mnemonic)
@@ -137,7 +125,8 @@ TEST_P(AppendSeparator, JoinsTheFirstItemAndTheChosenOne) {
                       [&](Desktop&, HWND dialog) {
                           EXPECT_EQ(StackTexts(), (std::vector<std::string>{c.joined, "beta"}));
                           EXPECT_EQ(desk_->Clipboard(), c.joined);
-                          EXPECT_EQ(AppendLines(dialog), StackLines()); // refreshed
+                          EXPECT_EQ(ListBoxLines(GetDlgItem(dialog, 150)),
+                                    StackLines()); // refreshed
                           EXPECT_EQ(AppendSelection(dialog), 1);
                       }});
 }
@@ -192,7 +181,7 @@ TEST_F(AppendTest, AppendsInARowKeepTheLineSelected) {
          },
          [](Desktop&, HWND dialog) {
              EXPECT_EQ(StackTexts(), (std::vector<std::string>{"a\r\nc\r\nc\r\nb", "b", "c"}));
-             EXPECT_EQ(AppendLines(dialog), StackLines());
+             EXPECT_EQ(ListBoxLines(GetDlgItem(dialog, 150)), StackLines());
              EXPECT_EQ(AppendSelection(dialog), 1);
          }});
 }
@@ -251,7 +240,7 @@ TEST_P(AppendTooLarge, SaysSoAndLeavesTheStackAsItWas) {
                           EXPECT_EQ(boxes[0].style & MB_ICONMASK, UINT(MB_ICONINFORMATION));
                           EXPECT_EQ(StackTexts(), (std::vector<std::string>{first, chosen}));
                           EXPECT_EQ(desk_->Clipboard(), first);
-                          EXPECT_EQ(AppendLines(dialog), StackLines());
+                          EXPECT_EQ(ListBoxLines(GetDlgItem(dialog, 150)), StackLines());
                       }});
 }
 

@@ -33,16 +33,7 @@ class PanelSession : public DialogSession {
 
     static bool Enabled(int id) { return IsWindowEnabled(Item(id)); }
     static std::string Text(int id) { return win16::testing::TextOf(Item(id)); }
-    static Lines LinesOf(int id) {
-        Lines lines;
-        LRESULT n = SendMessage(Item(id), LB_GETCOUNT, 0, 0);
-        for (LRESULT i = 0; i < n; ++i) {
-            char line[140] = {};
-            SendMessage(Item(id), LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(line));
-            lines.push_back(line);
-        }
-        return lines;
-    }
+    static Lines LinesOf(int id) { return ListBoxLines(Item(id)); }
 
     void ClickLine(int id, int line) {
         RECT r{};

@@ -32,29 +32,18 @@ class DialogSession : public AppSession {
 
     static HWND Item(int id) { return GetDlgItem(StackDialog, id); }
     static bool ListBoxView() { return ViewMode != 0; }
+    // The lines of the stack dialog's list, in either view.
     static Lines ListLines() {
-        Lines lines;
-        bool lb = ListBoxView();
-        LRESULT n =
-            SendDlgItemMessage(StackDialog, IDC_STACK_LIST, lb ? LB_GETCOUNT : CB_GETCOUNT, 0, 0);
-        for (LRESULT i = 0; i < n; ++i) {
-            char line[140] = {};
-            SendDlgItemMessage(StackDialog, IDC_STACK_LIST, lb ? LB_GETTEXT : CB_GETLBTEXT,
-                               WPARAM(i), reinterpret_cast<LPARAM>(line));
-            lines.push_back(line);
-        }
-        return lines;
+        HWND list = Item(IDC_STACK_LIST);
+        return ListBoxView() ? ListBoxLines(list) : ControlLines(list, CB_GETCOUNT, CB_GETLBTEXT);
     }
+    // The lines of any list box.
+    static Lines ListBoxLines(HWND list) { return ControlLines(list, LB_GETCOUNT, LB_GETTEXT); }
     static LRESULT Selection() {
         return SendDlgItemMessage(StackDialog, IDC_STACK_LIST,
                                   ListBoxView() ? LB_GETCURSEL : CB_GETCURSEL, 0, 0);
     }
     static std::string Caption() { return win16::testing::TextOf(StackDialog); }
-    static RECT WindowRect(HWND hwnd) {
-        RECT r{};
-        GetWindowRect(hwnd, &r);
-        return r;
-    }
     static bool DropDownOpen() {
         return SendDlgItemMessage(StackDialog, IDC_STACK_LIST, CB_GETDROPPEDSTATE, 0, 0) != 0;
     }
@@ -69,4 +58,16 @@ class DialogSession : public AppSession {
     }
     // The program's dialogs and message boxes open now.
     static int OpenDialogCount() { return int(win16::testing::OpenDialogs().size()); }
+
+  private:
+    static Lines ControlLines(HWND control, UINT getCount, UINT getText) {
+        Lines lines;
+        LRESULT n = SendMessage(control, getCount, 0, 0);
+        for (LRESULT i = 0; i < n; ++i) {
+            char line[160] = {};
+            SendMessage(control, getText, WPARAM(i), reinterpret_cast<LPARAM>(line));
+            lines.push_back(line);
+        }
+        return lines;
+    }
 };
