@@ -32,6 +32,15 @@ struct ClipboardTest : ::testing::Test {
     std::string Paste(const std::string& target = "UTF8_STRING") {
         return RunPumping(*d, "xclip -selection clipboard -o -t '" + target + "'");
     }
+    // Waits for an owner of the clipboard other than `before`.
+    bool PumpUntilNewOwner(Window before) {
+        Display* dpy = d->display();
+        Atom clip = XInternAtom(dpy, "CLIPBOARD", False);
+        return PumpUntil(*d, [&] {
+            Window now = XGetSelectionOwner(dpy, clip);
+            return now != None && now != before;
+        });
+    }
 };
 
 std::string BigText() {
@@ -213,10 +222,7 @@ TEST_F(ClipboardTest, StalledOwnersCostOnlyTheirOwnChanges) {
         Window before = XGetSelectionOwner(dpy, clip);
         stalled.push_back(
             ForkClient([](Display* c) { return ServeClipboard(c, "", -1, nullptr, false); }));
-        ASSERT_TRUE(PumpUntil(*d, [&] {
-            Window now = XGetSelectionOwner(dpy, clip);
-            return now != None && now != before;
-        }));
+        ASSERT_TRUE(PumpUntilNewOwner(before));
     }
     const std::string text = "copied right after the stalled owners";
     std::string f = TempFile(text);
@@ -284,14 +290,8 @@ int TrickleIncr(Display* dpy) {
 TEST_F(ClipboardTest, TrickledTransferNeitherHoldsBackTheNextCopyNorLastsForGood) {
     Display* dpy = d->display();
     Atom clip = XInternAtom(dpy, "CLIPBOARD", False);
-    auto ownedBy = [&](Window before) {
-        return PumpUntil(*d, [&] {
-            Window now = XGetSelectionOwner(dpy, clip);
-            return now != None && now != before;
-        });
-    };
     pid_t first = ForkClient(TrickleIncr);
-    ASSERT_TRUE(ownedBy(None));
+    ASSERT_TRUE(PumpUntilNewOwner(None));
     PumpFor(*d, 500); // well into the trickle
     const std::string text = "copied while another owner trickles";
     std::string f = TempFile(text);
@@ -307,7 +307,7 @@ TEST_F(ClipboardTest, TrickledTransferNeitherHoldsBackTheNextCopyNorLastsForGood
     // Alone, a trickle ends at the fetch's overall deadline as a change without text.
     Window xclip = XGetSelectionOwner(dpy, clip);
     pid_t second = ForkClient(TrickleIncr);
-    ASSERT_TRUE(ownedBy(xclip));
+    ASSERT_TRUE(PumpUntilNewOwner(xclip));
     auto started = std::chrono::steady_clock::now();
     ASSERT_TRUE(PumpUntil(
         *d, [&] { return rec.clips.size() == 3; },
