@@ -3,20 +3,15 @@
 // command is only our WM_COMMAND in our format, with a 16-bit wParam and a 32-bit lParam;
 // drag positions are 16-bit coordinates; nothing else is taken.
 #include "display/x11/x11_driver.h"
+#include "fail.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 namespace {
 
+using fuzz::Fail;
 using namespace win16::display::x11;
-
-void Fail(const char* what) {
-    std::fprintf(stderr, "client_message: %s\n", what);
-    std::abort();
-}
 
 Atoms Fixed() {
     Atoms a{};

@@ -4,23 +4,18 @@
 // CR; valid UTF-8 the other way), and a text that the set holds exactly comes
 // back from the round trip as it was.
 #include "display/x11/x11_driver.h"
+#include "fail.h"
 #include "kernel/charset.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
 namespace {
 
 using namespace win16;
+using fuzz::Fail;
 using namespace win16::display::x11;
-
-void Fail(const char* what) {
-    std::fprintf(stderr, "clipboard_text: %s\n", what);
-    std::abort();
-}
 
 bool ValidUtf8(std::string_view s) {
     Charset was = ActiveCharset();

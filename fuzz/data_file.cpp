@@ -2,6 +2,7 @@
 // under the default sizes and under small ones (items cut, a full stack), then saved. The
 // save must write a file that parses whole, and loading and saving that file again must give
 // it back byte for byte: what the program writes, it reads back the same.
+#include "fail.h"
 #include "scratch_home.h"
 
 #include "stack/stack_store.h"
@@ -10,11 +11,11 @@
 #include "tests/program/program_state.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 namespace {
+
+using fuzz::Fail;
 
 // Header, then records of a known tag whose text ends in a NUL at its length, up to the end.
 bool ParsesWhole(const std::string& bytes) {
@@ -34,11 +35,6 @@ bool ParsesWhole(const std::string& bytes) {
         at += RECORD_HEADER_SIZE + length + 1;
     }
     return true;
-}
-
-void Fail(const char* what) {
-    std::fprintf(stderr, "data_file: %s\n", what);
-    std::abort();
 }
 
 // Starts as the program does with these sizes, loads what the data file holds and saves it

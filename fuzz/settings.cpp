@@ -3,6 +3,7 @@
 // list's slots, written as 2 while the data file is off); once more gives the same again. The
 // profile calls are also asked for the sections and keys the file names (lists cut to small buffers
 // included), and a value written to one of them must read back as written.
+#include "fail.h"
 #include "scratch_home.h"
 
 #include "app/geometry.h"
@@ -10,8 +11,6 @@
 #include "store/settings.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -19,10 +18,7 @@
 
 namespace {
 
-void Fail(const char* what, const std::string& detail = {}) {
-    std::fprintf(stderr, "settings: %s %s\n", what, detail.c_str());
-    std::abort();
-}
+using fuzz::Fail;
 
 struct Read {
     SettingsRecord settings;

@@ -2,6 +2,7 @@
 // free of control characters and bounded, at most the bounded number of them; and the
 // paths written back as a uri-list (percent-encoded) read back the same.
 #include "display/x11/x11_driver.h"
+#include "fail.h"
 
 #include <cctype>
 #include <cstdint>
@@ -13,10 +14,7 @@
 
 namespace {
 
-void Fail(const char* what) {
-    std::fprintf(stderr, "uri_list: %s\n", what);
-    std::abort();
-}
+using fuzz::Fail;
 
 std::string Encode(const std::vector<std::string>& paths) {
     std::string list = "# written back\r\n";
