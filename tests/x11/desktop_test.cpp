@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <sys/socket.h>
 
 namespace x11test {
 namespace {
@@ -507,6 +508,29 @@ TEST(DisplayTest, ScreenSizeAndDpiFromTheServer) {
     auto hidpi = xs.Open(rec);
     ASSERT_TRUE(hidpi);
     EXPECT_EQ(hidpi->Dpi(), 144);
+}
+
+// The display can go while the program is writing to it, before it has read the end of
+// the connection: the write must fail and end the session (which saves the stack), not
+// end the program with SIGPIPE. Run in a child, which the fault would kill.
+TEST(DisplayTest, AWriteToALostDisplayEndsTheSessionNotTheProgram) {
+    REQUIRE_DISPLAY();
+    pid_t child = fork();
+    if (child == 0) {
+        Recorder rec;
+        std::unique_ptr<X11Driver> d = OpenDriver(rec);
+        if (!d) {
+            _exit(3);
+        }
+        shutdown(ConnectionNumber(d->display()), SHUT_WR);
+        d->ExportClipboard("written to a display that is gone");
+        d->Wait(d->Now() + 100);
+        _exit(!d->Connected() && rec.endSessions == 1 ? 0 : 1);
+    }
+    int st = 0;
+    waitpid(child, &st, 0);
+    EXPECT_TRUE(WIFEXITED(st)) << "ended by " << strsignal(WTERMSIG(st));
+    EXPECT_EQ(WIFEXITED(st) ? WEXITSTATUS(st) : -1, 0);
 }
 
 TEST(DisplayTest, LostDisplayEndsTheSessionAndNoDisplayIsReported) {

@@ -51,6 +51,9 @@ void InstallSignals() {
     for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
         sigaction(sig, &sa, nullptr);
     }
+    // A write to a display that went away must fail, so that Xlib reports the loss and the
+    // session ends with the stack saved; SIGPIPE would end the program on the spot.
+    signal(SIGPIPE, SIG_IGN);
 }
 
 // Errors on windows of other programs (gone meanwhile) are expected; Xlib's default
