@@ -434,7 +434,7 @@ void Desktop::Type(const std::string& text) {
             vk = VK_SPACE;
         } else if (c == '\r' || c == '\n') {
             vk = VK_RETURN;
-            chars = "\r";
+            chars.assign(1, '\r'); // GCC 12 takes `= "\r"` here for an overlapping copy
         } else if (c == '\t') {
             vk = VK_TAB;
         } else if (c == 8) {
