@@ -352,6 +352,35 @@ TEST_F(DesktopTest, FocusNamesTheOtherProgramAndGoesBack) {
     EXPECT_EQ(Sh("xdotool getactivewindow"), id);
 }
 
+// The user clicks another program and comes straight back, before the loss of focus is
+// confirmed: that is a new activation, from the other program, and not a pass between
+// our own windows.
+TEST_F(DesktopTest, FocusBackWithinAMomentStillNamesTheOtherProgram) {
+    clients.push_back(OtherProgram());
+    std::string id;
+    ASSERT_TRUE(PumpUntil(*d, [&] {
+        id = Sh("xdotool search --onlyvisible --class ZelTestOther");
+        return !id.empty();
+    }));
+    Window other = std::stoul(id);
+    Show({100, 100, 300, 200});
+    d->Activate(s);
+    ASSERT_TRUE(PumpUntil(*d, [&] { return !rec.focus.empty(); }));
+    ASSERT_TRUE(
+        PumpUntil(*d, [&] { return Sh("xdotool getactivewindow") == std::to_string(w) + "\n"; }));
+    size_t before = rec.focus.size();
+
+    // Both changes reach the driver in one go.
+    Shell("xdotool windowactivate --sync " + std::to_string(other) + " windowactivate --sync " +
+          std::to_string(w));
+    ASSERT_TRUE(PumpUntil(*d, [&] { return rec.focus.size() >= before + 2; }))
+        << "focus events: " << rec.focus.size() - before;
+    EXPECT_EQ(rec.focus[before].first, 0u);
+    EXPECT_EQ(rec.focus[before].second, other);
+    EXPECT_EQ(rec.focus[before + 1].first, s);
+    EXPECT_EQ(rec.focus[before + 1].second, other);
+}
+
 TEST_F(DesktopTest, DropOfTwoFilesArrivesInOrder) {
     Show({100, 100, 300, 250});
     Window target = w;

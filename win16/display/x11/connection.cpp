@@ -544,6 +544,7 @@ void X11Driver::Dispatch(XEvent& ev) {
                         focusLost_ = true;
                         focusLostAt_ = Now();
                     }
+                    lostToForeign_ = focusLost_;
                 }
             }
             return;

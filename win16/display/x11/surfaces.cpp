@@ -763,14 +763,18 @@ void X11Driver::FlushFocus() {
     if (!focusLost_ || static_cast<int32_t>(Now() - focusLostAt_) < 40) {
         return;
     }
+    ConfirmFocusLoss(ActiveForeign());
+}
+
+void X11Driver::ConfirmFocusLoss(Window to) {
     focusLost_ = false;
-    Window w = ActiveForeign();
-    if (w && !Ours(w)) {
-        lastForeignActive_ = w;
+    lostToForeign_ = false;
+    if (to && !Ours(to)) {
+        lastForeignActive_ = to;
     }
     if (focused_) {
         focused_ = 0;
-        Sink().FocusChanged(0, (w && !Ours(w)) ? w : 0);
+        Sink().FocusChanged(0, (to && !Ours(to)) ? to : 0);
     }
 }
 
@@ -843,6 +847,12 @@ void X11Driver::SurfaceEvent(XEvent& ev, Surf& sf) {
         }
         if (sf.xic) {
             XSetICFocus(sf.xic);
+        }
+        if (focusLost_ && (lostToForeign_ || focused_ == sf.id)) {
+            // The focus went to another program and came back before the loss was
+            // confirmed: a new activation, from the program last seen active. (The window
+            // manager's note of that program may be overwritten before we read it.)
+            ConfirmFocusLoss(lastForeignActive_);
         }
         focusLost_ = false;
         if (focused_ != sf.id) {

@@ -276,6 +276,7 @@ class X11Driver final : public Driver {
     std::optional<DWORD> MapDeadline();
     void FreeShm(Surf& sf);
     void FlushFocus();
+    void ConfirmFocusLoss(Window to);
     Window ActiveForeign();
     bool Ours(Window w);
     void SendNetActive(Window w, long source);
@@ -368,9 +369,11 @@ class X11Driver final : public Driver {
     XIM xim_ = nullptr;
     InputState keyState_;
 
-    // Focus: the surface that has it, and a loss still to be confirmed.
+    // Focus: the surface that has it, and a loss still to be confirmed (known to be to
+    // another program once the window manager names one active).
     SurfaceId focused_ = 0;
     bool focusLost_ = false;
+    bool lostToForeign_ = false;
     DWORD focusLostAt_ = 0;
     Window lastForeignActive_ = 0;
 
