@@ -92,6 +92,9 @@ TEST_F(EditLimits, APasteOrATypedCharacterThatDoesNotFitWholeIsRefusedWithABeep)
     SendMessage(e, EM_SETSEL, 0, MAKELPARAM(3, 3));
     SendMessage(e, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>("defgh\xE2\x82\xAC"));
     EXPECT_EQ(Text(e), "abcdefgh");
+    HWND lines = MakeEdit(MakeParent(), ES_MULTILINE, "abcdefgh", 10);
+    SendMessage(lines, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>("i\r\nj"));
+    EXPECT_EQ(Text(lines), "abcdefghi") << "nor a line break";
     EXPECT_TRUE(desk.Beeps().empty());
 }
 

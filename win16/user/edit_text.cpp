@@ -26,8 +26,6 @@ size_t NextCharIn(std::string_view s, size_t pos) {
 size_t CharStartIn(std::string_view s, size_t pos) {
     if (pos == 0 || pos >= s.size())
         return std::min(pos, s.size());
-    if (s[pos] == '\n' && s[pos - 1] == '\r')
-        return pos - 1;
     // A character takes at most 4 bytes: its start is at most 3 back.
     for (size_t back = 1; back <= 3 && back <= pos; ++back) {
         AnsiChar c = DecodeAnsi(s.substr(pos - back));
@@ -38,7 +36,12 @@ size_t CharStartIn(std::string_view s, size_t pos) {
 }
 
 size_t WholeCharsWithin(std::string_view s, size_t room) {
-    return s.size() <= room ? s.size() : CharStartIn(s, room);
+    if (s.size() <= room)
+        return s.size();
+    size_t cut = CharStartIn(s, room);
+    if (cut > 0 && s.compare(cut - 1, 2, "\r\n") == 0)
+        cut--; // nor a line break
+    return cut;
 }
 
 std::string TypedChar::Take(unsigned char byte) {

@@ -61,7 +61,7 @@ bool IsWordChar(char c);
 
 // In a text of ANSI bytes: the position after the character at pos (CR LF counts as one),
 // the start of the character that holds pos, and the most of the text's start, in whole
-// characters, that fits in room bytes.
+// characters and line breaks, that fits in room bytes.
 size_t NextCharIn(std::string_view s, size_t pos);
 size_t CharStartIn(std::string_view s, size_t pos);
 size_t WholeCharsWithin(std::string_view s, size_t room);
