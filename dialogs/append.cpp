@@ -21,14 +21,17 @@ constexpr int IDC_NEW_LINE = 453;
 constexpr int IDC_SPACE = 454;
 constexpr int IDC_TAB = 455;
 
-// Room for the longest separator and the NUL: the same whatever the separator.
+// Room for the longest separator and the NUL: the same whatever the separator, but for an
+// own character of three or four bytes (UTF-8), which takes its length and the NUL.
 constexpr DWORD JOIN_SPARE = 3;
+// The separator: CR LF, or one character of up to four bytes; and the NUL.
+constexpr int SEPARATOR_ROOM = 5;
 
 LRESULT SendList(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
     return SendDlgItemMessage(dialog, IDC_APPEND_LIST, msg, wParam, lParam);
 }
 
-void ChosenSeparator(HWND dialog, char separator[3]) {
+void ChosenSeparator(HWND dialog, char separator[SEPARATOR_ROOM]) {
     separator[0] = 0;
     if (IsDlgButtonChecked(dialog, IDC_NEW_LINE))
         lstrcpy(separator, "\r\n");
@@ -36,8 +39,10 @@ void ChosenSeparator(HWND dialog, char separator[3]) {
         lstrcpy(separator, "\t");
     else if (IsDlgButtonChecked(dialog, IDC_SPACE))
         lstrcpy(separator, " ");
-    if (IsDlgButtonChecked(dialog, IDC_USE_OWN_CHAR))
-        GetDlgItemText(dialog, IDC_OWN_CHAR, separator, 2);
+    if (IsDlgButtonChecked(dialog, IDC_USE_OWN_CHAR)) {
+        GetDlgItemText(dialog, IDC_OWN_CHAR, separator, SEPARATOR_ROOM);
+        *AnsiNext(separator) = 0; // one whole character, however many bytes it takes
+    }
 }
 
 BOOL OnInitDialog(HWND dialog) {
@@ -55,7 +60,9 @@ BOOL OnInitDialog(HWND dialog) {
 HGLOBAL JoinFirstWith(HWND dialog, uint16_t chosen, const char* separator) {
     StackEntry& first = StackTableAddress[0];
     StackEntry& other = StackTableAddress[chosen];
-    DWORD size = static_cast<DWORD>(first.length) + other.length + JOIN_SPARE;
+    DWORD separatorLength = static_cast<DWORD>(lstrlen(separator));
+    DWORD size = static_cast<DWORD>(first.length) + other.length +
+                 (separatorLength + 1 > JOIN_SPARE ? separatorLength + 1 : JOIN_SPARE);
     // The capture's own rule: a join it would not take must not cost the first item.
     if (!CaptureTakesBlock(size)) {
         // Unlocked before the box: its loop goes on capturing what other programs copy.
@@ -71,7 +78,6 @@ HGLOBAL JoinFirstWith(HWND dialog, uint16_t chosen, const char* separator) {
     if (first.text && other.text && (joined = static_cast<char*>(AllocLocked(size, &block))) &&
         (firstText = static_cast<const char*>(GlobalLock(first.text))) &&
         (otherText = static_cast<const char*>(GlobalLock(other.text)))) {
-        size_t separatorLength = std::strlen(separator);
         std::memcpy(joined, firstText, first.length);
         std::memcpy(joined + first.length, separator, separatorLength);
         std::memcpy(joined + first.length + separatorLength, otherText, other.length);
@@ -126,7 +132,7 @@ void Append(HWND dialog) {
     }
     uint16_t chosen = static_cast<uint16_t>(selection);
     ShowHourglass();
-    char separator[3];
+    char separator[SEPARATOR_ROOM];
     ChosenSeparator(dialog, separator);
     HGLOBAL joined = JoinFirstWith(dialog, chosen, separator);
     if (!joined)

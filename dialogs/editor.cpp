@@ -13,6 +13,10 @@
 namespace {
 
 constexpr DWORD WORK_BUFFER_SIZE = 16032;
+// The most text the edit box takes, a calculation's result included. Positions are 16
+// bits, and the caret's place behind the last byte must be one that EM_SETSEL can name
+// (a start of 0xFFFF means none).
+constexpr WORD EDITOR_TEXT_LIMIT = 0xFFFE;
 
 // Puts the item selected in the stack dialog into the edit box; FALSE when there is none.
 BOOL LoadSelectedItem(HWND editor) {
@@ -89,17 +93,23 @@ void CalculateText(HWND editor) {
     hooks.show = ShowCleanedText;
     hooks.warn = GoOnAfterWarning;
     CalculationOutcome outcome = Calculate(work, hooks, Yield);
-    if (outcome.ok) {
-        GetDlgItemText(editor, IDC_EDITOR_TEXT, work, static_cast<int>(outcome.length + 1));
-        lstrcpy(work + outcome.length, outcome.result);
-        SetDlgItemText(editor, IDC_EDITOR_TEXT, work);
-        SendDlgItemMessage(editor, IDC_EDITOR_TEXT, EM_SETSEL, 0,
-                           MAKELPARAM(static_cast<WORD>(lstrlen(work)), 0xFFFF));
-    } else {
+    DWORD withResult = static_cast<DWORD>(outcome.length + lstrlen(outcome.result));
+    if (!outcome.ok) {
         MessageBeep(0);
         WORD at = static_cast<WORD>(outcome.numberStart);
         SendDlgItemMessage(editor, IDC_EDITOR_TEXT, EM_SETSEL, 0,
                            MAKELPARAM(at, static_cast<WORD>(at + 1)));
+    } else if (withResult > EDITOR_TEXT_LIMIT) {
+        // Never a result cut by the box: the text stays as shown, the caret at its end.
+        MessageBeep(0);
+        SendDlgItemMessage(editor, IDC_EDITOR_TEXT, EM_SETSEL, 0,
+                           MAKELPARAM(static_cast<WORD>(outcome.length), 0xFFFF));
+    } else {
+        GetDlgItemText(editor, IDC_EDITOR_TEXT, work, static_cast<int>(outcome.length + 1));
+        lstrcpy(work + outcome.length, outcome.result);
+        SetDlgItemText(editor, IDC_EDITOR_TEXT, work);
+        SendDlgItemMessage(editor, IDC_EDITOR_TEXT, EM_SETSEL, 0,
+                           MAKELPARAM(static_cast<WORD>(withResult), 0xFFFF));
     }
     HideHourglass();
     SetFocus(GetDlgItem(editor, IDC_EDITOR_TEXT));
@@ -124,6 +134,7 @@ BOOL SelectTextToCopy(HWND editor) {
 BOOL EditorDialogMessage(HWND editor, UINT msg, WPARAM wParam, LPARAM) {
     switch (msg) {
     case WM_INITDIALOG: {
+        SendDlgItemMessage(editor, IDC_EDITOR_TEXT, EM_LIMITTEXT, EDITOR_TEXT_LIMIT, 0);
         BOOL loaded = LoadSelectedItem(editor);
         // The box and the default button's text are set also when nothing could be read,
         // so the button never shows without a label.

@@ -143,6 +143,21 @@ INSTANTIATE_TEST_SUITE_P(Separators, AppendSeparator,
                              return info.param.name;
                          });
 
+// Under UTF-8 a typed character is several bytes: the box takes one whole character.
+INSTANTIATE_TEST_SUITE_P(OwnCharacters, AppendSeparator,
+                         ::testing::Values(SeparatorCase{"TwoBytes", 'U', "\xC3\xA9",
+                                                         "alpha\xC3\xA9"
+                                                         "beta"},
+                                           SeparatorCase{"FourBytes", 'U', "\xF0\x9F\x98\x80",
+                                                         "alpha\xF0\x9F\x98\x80"
+                                                         "beta"},
+                                           SeparatorCase{"OneWholeCharOnly", 'U', "\xC3\xA9;",
+                                                         "alpha\xC3\xA9"
+                                                         "beta"}),
+                         [](const ::testing::TestParamInfo<SeparatorCase>& info) {
+                             return info.param.name;
+                         });
+
 TEST_F(AppendTest, TheFirstItemAppendedToItself) {
     Start();
     WithAppendDialog(
@@ -298,6 +313,30 @@ TEST_F(AppendTest, TheLargestJoinTheCaptureTakes) {
              EXPECT_TRUE(win16::testing::MessageBoxesShown().empty());
              EXPECT_EQ(StackTexts(), (std::vector<std::string>{first + chosen, chosen}));
          }});
+}
+
+// An own character of four bytes takes more than the usual room: 2000 + 1994 + 4 and the
+// NUL pass what the capture takes, where a comma's join would not.
+TEST_F(AppendTest, AnOwnCharacterOfFourBytesCountsInTheSizeLimit) {
+    std::string first(2000, 'f'), chosen(1994, 'c');
+    Start();
+    WithAppendDialog({first, chosen},
+                     {[](Desktop& desk, HWND) { desk.Key('U', kAlt); },
+                      [](Desktop& desk, HWND dialog) {
+                          SetFocus(GetDlgItem(dialog, 250));
+                          desk.Type("\xF0\x9F\x98\x80");
+                      },
+                      [](Desktop& desk, HWND dialog) {
+                          SetFocus(GetDlgItem(dialog, 150));
+                          desk.Key(VK_DOWN);
+                          desk.Key(VK_RETURN);
+                      },
+                      [&](Desktop&, HWND) {
+                          auto boxes = win16::testing::MessageBoxesShown();
+                          ASSERT_EQ(boxes.size(), 1u);
+                          EXPECT_EQ(boxes[0].text, "Intermediate result too large");
+                          EXPECT_EQ(StackTexts(), (std::vector<std::string>{first, chosen}));
+                      }});
 }
 
 // ---- Failures -------------------------------------------------------------------------------

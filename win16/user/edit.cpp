@@ -13,8 +13,10 @@ namespace {
 
 constexpr int kMargin = 2;
 constexpr int kDefaultLimit = 30000;
+// Positions are 16 bits: no box holds more.
+constexpr int kMostText = 65535;
 // A multi-line box holds the largest clipboard item and more.
-constexpr int kMultiLineDefaultLimit = 65535;
+constexpr int kMultiLineDefaultLimit = kMostText;
 
 struct Edit : user::WindowExtra {
     EditText model;
@@ -31,6 +33,7 @@ struct Edit : user::WindowExtra {
     std::string undoText;
     int undoAnchor = 0, undoCaret = 0;
     bool typing = false; // consecutive typed characters share one undo step
+    TypedChar typed;
 };
 
 Edit* E(HWND hwnd) {
@@ -173,26 +176,29 @@ std::string Filter(HWND hwnd, std::string s) {
     return s;
 }
 
-// Replaces the selection; false (and EN_MAXTEXT) when the limit allows nothing of it.
-bool Replace(HWND hwnd, Edit* e, std::string insert, bool undoStep, bool notify = true) {
+// How an insertion meets the limit. What the user types or pastes goes in whole or not at
+// all, with a beep, so that nothing is ever cut unseen; a program's EM_REPLACESEL is cut to
+// fit. Either way the limit never splits a character, and a box with nothing else in it
+// takes one whole character, so that a one-byte limit takes "\xC3\xA9" as it takes "e".
+enum class Fit { Whole, Cut };
+
+// Replaces the selection; false (and EN_MAXTEXT) when the limit refuses the insertion.
+bool Replace(HWND hwnd, Edit* e, std::string insert, bool undoStep, Fit fit = Fit::Whole) {
     insert = Filter(hwnd, std::move(insert));
     int from = SelMin(e), to = SelMax(e);
-    int room = e->limit - (Len(e) - (to - from));
-    bool cut = false;
-    if (static_cast<int>(insert.size()) > room) {
-        int keep = std::max(room, 0);
-        // Never split a character.
-        while (keep > 0 && keep < static_cast<int>(insert.size()) &&
-               (static_cast<unsigned char>(insert[static_cast<size_t>(keep)]) & 0xC0) == 0x80)
-            keep--;
-        insert.resize(static_cast<size_t>(keep));
-        cut = true;
-    }
-    if (cut && insert.empty() && from == to) {
-        if (notify)
-            Notify(hwnd, EN_MAXTEXT);
+    int kept = Len(e) - (to - from);
+    size_t room = static_cast<size_t>(std::max(e->limit - kept, 0));
+    if (kept == 0)
+        room = std::max(room, NextCharIn(insert, 0));
+    size_t fits = WholeCharsWithin(insert, room);
+    bool cut = fits < insert.size();
+    if (cut && (fit == Fit::Whole || (fits == 0 && from == to))) {
+        if (fit == Fit::Whole)
+            MessageBeep(0);
+        Notify(hwnd, EN_MAXTEXT);
         return false;
     }
+    insert.resize(fits);
     if (undoStep)
         SaveUndo(e);
     e->model.text.replace(static_cast<size_t>(from), static_cast<size_t>(to - from), insert);
@@ -202,12 +208,10 @@ bool Replace(HWND hwnd, Edit* e, std::string insert, bool undoStep, bool notify 
     Layout(hwnd, e);
     SyncWindowText(hwnd, e);
     Refresh(hwnd, e);
-    if (notify) {
-        Notify(hwnd, EN_UPDATE);
-        Notify(hwnd, EN_CHANGE);
-        if (cut)
-            Notify(hwnd, EN_MAXTEXT);
-    }
+    Notify(hwnd, EN_UPDATE);
+    Notify(hwnd, EN_CHANGE);
+    if (cut)
+        Notify(hwnd, EN_MAXTEXT);
     return true;
 }
 
@@ -378,7 +382,11 @@ void KeyDown(HWND hwnd, Edit* e, UINT vk) {
     }
 }
 
-void Char(HWND hwnd, Edit* e, unsigned char c) {
+void Char(HWND hwnd, Edit* e, unsigned char byte) {
+    std::string typed = e->typed.Take(byte);
+    if (typed.empty())
+        return; // the rest of the character is on its way
+    unsigned char c = static_cast<unsigned char>(typed[0]);
     bool ctrl = GetKeyState(VK_CONTROL) < 0;
     if (c == 1) { // Ctrl+A
         e->typing = false;
@@ -425,7 +433,7 @@ void Char(HWND hwnd, Edit* e, unsigned char c) {
             return;
     }
     bool step = !e->typing || SelMin(e) != SelMax(e);
-    if (Replace(hwnd, e, std::string(1, static_cast<char>(c)), step))
+    if (Replace(hwnd, e, typed, step))
         e->typing = true;
 }
 
@@ -488,8 +496,7 @@ void Paint(HWND hwnd, Edit* e) {
 
 void SetText(HWND hwnd, Edit* e, LPCSTR text) {
     e->model.text = text ? Filter(hwnd, text) : std::string();
-    if (Len(e) > 65535)
-        e->model.text.resize(65535);
+    e->model.text.resize(WholeCharsWithin(e->model.text, kMostText));
     e->anchor = e->caret = 0;
     e->scrollX = 0;
     e->firstLine = 0;
@@ -697,20 +704,12 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (end == 0xFFFF || end > Len(e))
             end = Len(e);
         start = std::min(start, Len(e));
-        // Snap to character boundaries.
-        const char* base = e->model.text.c_str();
-        auto snap = [&](int pos) {
-            while (pos > 0 && pos < Len(e) &&
-                   (static_cast<unsigned char>(base[pos]) & 0xC0) == 0x80)
-                pos--;
-            return pos;
-        };
         e->typing = false;
-        SetSel(hwnd, e, snap(start), snap(end));
+        SetSel(hwnd, e, e->model.CharStart(start), e->model.CharStart(end));
         return TRUE;
     }
     case EM_REPLACESEL:
-        Replace(hwnd, e, lParam ? reinterpret_cast<LPCSTR>(lParam) : "", true);
+        Replace(hwnd, e, lParam ? reinterpret_cast<LPCSTR>(lParam) : "", true, Fit::Cut);
         e->typing = false;
         return 0;
     case EM_GETLINECOUNT:
@@ -746,7 +745,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return n;
     }
     case EM_LIMITTEXT:
-        e->limit = wParam == 0 ? 65535 : wParam;
+        e->limit = wParam == 0 ? kMostText : wParam;
         return 0;
     case EM_CANUNDO:
         return e->canUndo;

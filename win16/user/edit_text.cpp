@@ -2,6 +2,7 @@
 // per font, so a 32000-byte text wraps and measures in one pass over its bytes.
 #include "user/edit_text.h"
 
+#include "kernel/charset.h"
 #include "user/controls_internal.h"
 
 #include <algorithm>
@@ -14,13 +15,56 @@ bool IsWordChar(char c) {
     return u >= 0x80 || std::isalnum(u) || c == '_';
 }
 
-int EditText::Next(int pos) const {
-    if (pos >= Length())
-        return Length();
-    if (text.compare(static_cast<size_t>(pos), 2, "\r\n") == 0)
+size_t NextCharIn(std::string_view s, size_t pos) {
+    if (pos >= s.size())
+        return s.size();
+    if (s.compare(pos, 2, "\r\n") == 0)
         return pos + 2;
-    const char* base = text.c_str();
-    return static_cast<int>(AnsiNext(base + pos) - base);
+    return pos + DecodeAnsi(s.substr(pos)).length;
+}
+
+size_t CharStartIn(std::string_view s, size_t pos) {
+    if (pos == 0 || pos >= s.size())
+        return std::min(pos, s.size());
+    // A character takes at most 4 bytes: its start is at most 3 back.
+    for (size_t back = 1; back <= 3 && back <= pos; ++back) {
+        AnsiChar c = DecodeAnsi(s.substr(pos - back));
+        if (c.valid && c.length > back)
+            return pos - back;
+    }
+    return pos;
+}
+
+size_t WholeCharsWithin(std::string_view s, size_t room) {
+    if (s.size() <= room)
+        return s.size();
+    size_t cut = CharStartIn(s, room);
+    if (cut > 0 && s.compare(cut - 1, 2, "\r\n") == 0)
+        cut--; // nor a line break
+    return cut;
+}
+
+std::string TypedChar::Take(unsigned char byte) {
+    if (byte < 0x80 || ActiveCharset() != Charset::Utf8) {
+        pending_.clear();
+        return std::string(1, static_cast<char>(byte));
+    }
+    bool continuation = (byte & 0xC0) == 0x80;
+    if (!continuation)
+        pending_.clear(); // a new character starts; an unfinished one is dropped
+    else if (pending_.empty())
+        return {};
+    pending_ += static_cast<char>(byte);
+    AnsiChar c = DecodeAnsi(pending_);
+    if (c.valid && c.length == pending_.size())
+        return std::exchange(pending_, {});
+    if (pending_.size() >= 4)
+        pending_.clear();
+    return {};
+}
+
+int EditText::Next(int pos) const {
+    return static_cast<int>(NextCharIn(text, static_cast<size_t>(std::max(pos, 0))));
 }
 
 int EditText::Prev(int pos) const {
@@ -30,6 +74,10 @@ int EditText::Prev(int pos) const {
         return pos - 2;
     const char* base = text.c_str();
     return static_cast<int>(AnsiPrev(base, base + pos) - base);
+}
+
+int EditText::CharStart(int pos) const {
+    return static_cast<int>(CharStartIn(text, static_cast<size_t>(std::max(pos, 0))));
 }
 
 int EditText::WordLeft(int pos) const {

@@ -26,6 +26,8 @@ class EditText {
     int Length() const { return static_cast<int>(text.size()); }
     int Next(int pos) const;
     int Prev(int pos) const;
+    // The start of the character that holds pos.
+    int CharStart(int pos) const;
     int WordLeft(int pos) const;
     int WordRight(int pos) const;
     // The word around pos (empty at a position between two non-word characters).
@@ -56,5 +58,24 @@ class EditText {
 };
 
 bool IsWordChar(char c);
+
+// In a text of ANSI bytes: the position after the character at pos (CR LF counts as one),
+// the start of the character that holds pos, and the most of the text's start, in whole
+// characters and line breaks, that fits in room bytes.
+size_t NextCharIn(std::string_view s, size_t pos);
+size_t CharStartIn(std::string_view s, size_t pos);
+size_t WholeCharsWithin(std::string_view s, size_t room);
+
+// Typed characters arrive one byte per WM_CHAR. Under UTF-8 the bytes of one character
+// are gathered, so that an edit box only ever takes whole characters.
+class TypedChar {
+  public:
+    // The character this byte completes; empty while one is being gathered, and for bytes
+    // that start or continue no valid character.
+    std::string Take(unsigned char byte);
+
+  private:
+    std::string pending_;
+};
 
 } // namespace win16::ctl
