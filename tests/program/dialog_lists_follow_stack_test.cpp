@@ -119,3 +119,75 @@ TEST_F(DialogSession, AReloadFromOutsideWaitsForTheAppendDialog) {
         });
     EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
 }
+
+// A copy made by another program while the append dialog is open: its list follows the
+// stack, and the join takes the item that the chosen line shows, whether the line was
+// chosen before the copy or after it.
+namespace {
+
+struct CopyCase {
+    const char* name;
+    bool chooseFirst;
+    const char* copied;
+    std::vector<std::string> after;
+};
+
+void PrintTo(const CopyCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CopyWhileAppending : public DialogSession, public testing::WithParamInterface<CopyCase> {};
+
+} // namespace
+
+TEST_P(CopyWhileAppending, TheAppendListFollowsAndTheJoinTakesTheLineShown) {
+    const CopyCase& c = GetParam();
+    Prepare({"alpha", "beta"});
+    Desktop& desk = Start();
+    desk.Then([&] {
+            ViewMode = 2;
+            OpenByDoubleClick();
+        })
+        .Then([&] {
+            desk.Key('V', kAlt);
+            desk.Key('A');
+        })
+        .Then([&] {
+            ASSERT_NE(AppendDialog(), 0);
+            if (c.chooseFirst)
+                desk.Key(VK_DOWN); // "beta"
+        })
+        .Then([&] { desk.SetClipboard(c.copied); })
+        .Then([&] {
+            HWND append = AppendDialog();
+            ASSERT_NE(append, 0);
+            EXPECT_EQ(ListBoxLines(GetDlgItem(append, IDC_STACK_LIST)), StackLines());
+            if (!c.chooseFirst) {
+                desk.Key(VK_DOWN);
+                desk.Key(VK_DOWN); // "beta", now on line 2
+            }
+        })
+        .Then([&] {
+            char chosen[140] = {};
+            HWND list = GetDlgItem(AppendDialog(), IDC_STACK_LIST);
+            SendMessage(list, LB_GETTEXT, WPARAM(SendMessage(list, LB_GETCURSEL, 0, 0)),
+                        reinterpret_cast<LPARAM>(chosen));
+            EXPECT_STREQ(chosen, "beta  +4");
+            desk.Key(VK_RETURN);
+        })
+        .Then([&] {
+            EXPECT_EQ(StackTexts(), c.after);
+            EXPECT_EQ(ListBoxLines(GetDlgItem(AppendDialog(), IDC_STACK_LIST)), StackLines());
+            EXPECT_EQ(ListLines(), StackLines());
+        });
+    EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Append, CopyWhileAppending,
+    testing::Values(
+        CopyCase{"ChosenAfterTheCopy", false, "intruder", {"intruder\r\nbeta", "alpha", "beta"}},
+        CopyCase{"ChosenBeforeTheCopy", true, "intruder", {"intruder\r\nbeta", "alpha", "beta"}},
+        // The chosen item itself copied again: it moves to the top, and the choice with it.
+        CopyCase{"ChosenItemCopiedAgain", true, "beta", {"beta\r\nbeta", "alpha"}}),
+    [](const testing::TestParamInfo<CopyCase>& info) { return info.param.name; });
