@@ -80,6 +80,28 @@ INSTANTIATE_TEST_SUITE_P(Dialog, ReloadFromOutside, testing::Values(int8_t(0), i
                              return "View" + std::to_string(info.param);
                          });
 
+// The dialog ends otherwise before it takes the reload (the user's Close was queued first):
+// the reload still runs, and the dialog opens again on what it loaded.
+TEST_F(DialogSession, AReloadAskedForAsTheDialogClosesStillRuns) {
+    Prepare({"one", "two"});
+    Desktop& desk = Start();
+    desk.Then([&] {
+            ViewMode = 2;
+            OpenByDoubleClick();
+        })
+        .Then([&] {
+            WriteHomeFile("Zelbrim.dat", DataFileBytes({}, {"theirs"}));
+            PostMessage(Popup, WM_COMMAND, CMD_RELOAD_STACK, 0);
+            PostMessage(StackDialog, WM_COMMAND, CMD_CLOSE_DIALOG, 0);
+        })
+        .Then([&] {
+            EXPECT_EQ(StackTexts(), std::vector<std::string>{"theirs"});
+            ASSERT_TRUE(IsWindow(StackDialog));
+            EXPECT_EQ(ListLines(), StackLines());
+        });
+    EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
+}
+
 // A reload asked for while the append dialog is open waits until it closes: until then its
 // list and the stack dialog's keep showing the stack that they act on.
 TEST_F(DialogSession, AReloadFromOutsideWaitsForTheAppendDialog) {
