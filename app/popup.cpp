@@ -73,6 +73,9 @@ void SaveEverything() {
     WriteSettings(TRUE);
 }
 
+// A reload asked for while the stack dialog is open: the dialog ends with it first.
+BOOL ReloadWhenDialogEnds = FALSE;
+
 void OpenDialog() {
     ComboPending = 0;
     HWND last = GetLastActivePopup(Popup);
@@ -100,6 +103,10 @@ void OpenDialog() {
         ReturnFocus();
         break;
     }
+    // Ended otherwise before it took the reload: the reload still runs.
+    if (ReloadWhenDialogEnds && result != CMD_RELOAD_STACK && result != CMD_REBUILD &&
+        result != CMD_EXIT)
+        PostCommand(CMD_RELOAD_STACK, 0);
 }
 
 // Commands from other programs run one at a time: while the work or the box of one is
@@ -118,6 +125,15 @@ void ReloadTables() {
 }
 
 void ReloadStack() {
+    // The open dialogs' lists show the tables, so they are not replaced under them: the
+    // stack dialog ends with the reload (once its sub-dialog is closed), and the reload
+    // then runs with no dialog open and opens the dialog again from what it loaded.
+    if (StackDialog) {
+        ReloadWhenDialogEnds = TRUE;
+        PostMessage(StackDialog, WM_COMMAND, CMD_RELOAD_STACK, 0);
+        return;
+    }
+    ReloadWhenDialogEnds = FALSE;
     if (OutsideReloadPosted) {
         OutsideReloadPosted = FALSE;
         OutsideCommandRunning = TRUE;

@@ -11,6 +11,8 @@
 
 #include <cstring>
 
+HWND AppendDialogWindow = 0;
+
 namespace {
 
 // FillStackList fills it, as it fills the stack dialog's list.
@@ -46,6 +48,7 @@ void ChosenSeparator(HWND dialog, char separator[SEPARATOR_ROOM]) {
 }
 
 BOOL OnInitDialog(HWND dialog) {
+    AppendDialogWindow = dialog; // from here on the pushes keep its list
     if (!FillStackList(dialog, TRUE))
         return FALSE;
     UnlockTables();
@@ -114,6 +117,7 @@ BOOL ReplaceFirstItem(HGLOBAL joined) {
     }
     RemoveItem(0);
     UnlockTables();
+    SendList(AppendDialogWindow, LB_DELETESTRING, 0, 0);
     if (StackDialog) {
         SendStackList(StackDialog, LB_DELETESTRING, CB_DELETESTRING, 0);
         SendStackList(StackDialog, LB_SETCURSEL, CB_SETCURSEL, 0);
@@ -157,6 +161,20 @@ void Append(HWND dialog) {
 
 } // namespace
 
+void AppendListFollowsPush(int16_t leftLine, BOOL movedUp) {
+    if (!AppendDialogWindow)
+        return;
+    // The list box keeps the choice on the item it showed while lines come and go.
+    LRESULT chosen = SendList(AppendDialogWindow, LB_GETCURSEL, 0, 0);
+    if (leftLine >= 0 && SendList(AppendDialogWindow, LB_GETCOUNT, 0, 0) > leftLine)
+        SendList(AppendDialogWindow, LB_DELETESTRING, static_cast<WPARAM>(leftLine), 0);
+    const StackEntry& first = StackTableAddress[0];
+    SendList(AppendDialogWindow, LB_INSERTSTRING, 0,
+             reinterpret_cast<LPARAM>(ListLine(first.preview, first.length)));
+    if (movedUp && chosen == leftLine)
+        SendList(AppendDialogWindow, LB_SETCURSEL, 0, 0); // the chosen item went on top
+}
+
 BOOL AppendDialogMessage(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_INITDIALOG:
@@ -170,6 +188,9 @@ BOOL AppendDialogMessage(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
             EndDialog(dialog, 1); // these dialogs keep no find text to release
             return TRUE;
         }
+        return FALSE;
+    case WM_DESTROY:
+        AppendDialogWindow = 0;
         return FALSE;
     default:
         return FALSE;

@@ -12,6 +12,13 @@
 
 BOOL CALLBACK BDLGPROC2(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
 
+// The open append dialog's window; 0 when none is open.
+extern HWND AppendDialogWindow;
+// Keeps the open append dialog's list equal to the stack after a push, which has taken out
+// the slot at leftLine (-1 when none; movedUp when its item went on top) and put the new
+// first item on top. Called with the tables locked.
+void AppendListFollowsPush(int16_t leftLine, BOOL movedUp);
+
 // Each sub-dialog's own handling; TRUE when it handled the message.
 BOOL EditorDialogMessage(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL AppendDialogMessage(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -5,6 +5,7 @@
 
 #include "app/popup.h"
 #include "dialogs/dialog_state.h"
+#include "dialogs/sub_dialogs.h"
 #include "stack/stack_store.h"
 #include "store/settings.h"
 
@@ -85,6 +86,7 @@ BOOL PushText(HGLOBAL block, LPCSTR text) {
     uint32_t hash = TextHash(text, length);
 
     uint16_t n = StackCapacity;
+    BOOL movedUp = FALSE;
     for (uint16_t j = 0; j < n && slots[j].preview[0]; ++j) {
         if (slots[j].length != length || StackTextHashes[j] != hash || !slots[j].text)
             continue;
@@ -105,12 +107,15 @@ BOOL PushText(HGLOBAL block, LPCSTR text) {
                 return FALSE;
             }
             n = static_cast<uint16_t>(j + 1);
+            movedUp = TRUE;
             break;
         }
     }
 
     StackEntry& last = slots[n - 1];
+    int16_t leftLine = -1;
     if (last.text) {
+        leftLine = static_cast<int16_t>(n - 1);
         TotalBytes -= last.length;
         GlobalFree(last.text);
         ClearSlot(last);
@@ -149,6 +154,7 @@ BOOL PushText(HGLOBAL block, LPCSTR text) {
         }
         SetDialogCaption(FALSE);
     }
+    AppendListFollowsPush(leftLine, movedUp);
     UnlockTables();
     return TRUE;
 }

@@ -415,7 +415,8 @@ TEST(UriListTest, FileUrisBecomeNativePaths) {
         {"file://localhost/x\nfile://myhost/y\nfile://elsewhere/z\n", {"/x", "/y"}},
         {"# comment\r\n\r\nhttp://example.com/a\r\nfile:relative\r\nfile:/short\r\n", {"/short"}},
         {"file:///bad%2\r\nfile:///bad%zz\r\nfile:///nul%00x\r\nfile:///ok%2Fslash", {"/ok/slash"}},
-        {"file:///q?x=1\nfile:///frag#a\nfile:///\xc3\xa9t\xc3\xa9", {"/\xc3\xa9t\xc3\xa9"}},
+        {"file:///q?x=1\nfile:///frag#a\nfile:///\xc3\xa9t\xc3\xa9",
+         {"/q?x=1", "/frag#a", "/\xc3\xa9t\xc3\xa9"}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(UriListToPaths(c.list, "myhost"), c.paths) << c.list;
@@ -426,6 +427,41 @@ TEST(UriListTest, FileUrisBecomeNativePaths) {
     }
     EXPECT_EQ(UriListToPaths(many, "h").size(), 4096u);
     EXPECT_TRUE(UriListToPaths("file:///" + std::string(5000, 'a'), "h").empty());
+}
+
+// Every name of a local file is kept but one that a CR LF list cannot carry; the name is
+// the URI's path decoded once, so it names no other file than the URI shows.
+TEST(UriListTest, NamesOfLocalFilesAreKeptWholeButForLineBreaks) {
+    using win16::display::x11::UriListToPaths;
+    struct Case {
+        const char* uri;
+        const char* path; // nullptr: left out
+    } cases[] = {
+        {"file:///home/u/a%09b.txt", "/home/u/a\tb.txt"},
+        {"file:///home/u/raw\ttab", "/home/u/raw\ttab"},
+        {"file:///home/u/What?.txt", "/home/u/What?.txt"},
+        {"file:///home/u/notes#2.txt", "/home/u/notes#2.txt"},
+        {"file://myhost/x?y#z", "/x?y#z"},
+        {"file:///esc%1Bape%7F", "/esc\x1b"
+                                 "ape\x7f"},
+        {"file:///once%2541", "/once%41"},
+        {"file:///a/.../b/..c/.d", "/a/.../b/..c/.d"},
+        {"file:///cr%0Dx", nullptr},
+        {"file:///lf%0ax", nullptr},
+        {"file:///raw\rcr", nullptr},
+        {"file:///nul%00x", nullptr},
+        {"file:///tmp/x#/../../etc/passwd", nullptr},
+        {"file:///tmp/x?/..", nullptr},
+        {"file:///a/./b", nullptr},
+        {"file:///a/%2E%2E/b", nullptr},
+        {"file:///a%2F..%2Fb", nullptr},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> expected;
+        if (c.path)
+            expected.push_back(c.path);
+        EXPECT_EQ(UriListToPaths(std::string(c.uri) + "\r\n", "myhost"), expected) << c.uri;
+    }
 }
 
 TEST(KeysymTest, VirtualKeys) {

@@ -27,7 +27,26 @@ int HexValue(char c) {
     return -1;
 }
 
-// The path of one file URI, or empty when the entry is not a usable local file.
+// A "." or ".." segment: file managers hand on canonical names, and one of these after a
+// "?" or "#" taken into the name would walk it out of the file that the URI shows.
+bool HasDotSegment(const std::string& path) {
+    for (size_t start = 1; start <= path.size();) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos) {
+            end = path.size();
+        }
+        std::string_view segment(path.data() + start, end - start);
+        if (segment == "." || segment == "..") {
+            return true;
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
+// The path of one file URI, or empty when the entry is not a usable local file. The path
+// is taken whole, percent-decoded once: a "?" or "#" that a source left unencoded is part
+// of the file's name, as a file URI has no use for a query or a fragment.
 std::string FileUriPath(std::string_view uri, std::string_view hostname) {
     if (uri.size() < 5 || strncasecmp(uri.data(), "file:", 5) != 0) {
         return {};
@@ -51,10 +70,6 @@ std::string FileUriPath(std::string_view uri, std::string_view hostname) {
     if (rest.empty() || rest[0] != '/') {
         return {};
     }
-    // A query or fragment has no place in a file name.
-    if (rest.find_first_of("?#") != std::string_view::npos) {
-        return {};
-    }
     std::string path;
     for (size_t i = 0; i < rest.size(); ++i) {
         char c = rest[i];
@@ -69,15 +84,18 @@ std::string FileUriPath(std::string_view uri, std::string_view hostname) {
             c = static_cast<char>(hi * 16 + lo);
             i += 2;
         }
-        // Encoded or not, a control character is no part of a name we hand on: a line
-        // break would split the pasted list, and start a command in a terminal.
-        if (static_cast<unsigned char>(c) < 0x20) {
+        // Encoded or not, a line break is no part of a name we hand on: it would split the
+        // CR LF list of names, and start a command in a terminal; a NUL would cut the name.
+        if (c == '\0' || c == '\r' || c == '\n') {
             return {};
         }
         path += c;
         if (path.size() > kMaxPath) {
             return {};
         }
+    }
+    if (HasDotSegment(path)) {
+        return {};
     }
     return path;
 }
