@@ -1,6 +1,6 @@
 // The uri-list of a drop: whatever another program offers, the paths taken are absolute,
-// free of NULs, line breaks and dot segments, and bounded, at most the bounded number of
-// them; and the paths written back as a uri-list (percent-encoded) read back the same.
+// free of NULs and line breaks, and bounded, at most the bounded number of them; and the paths
+// written back as a uri-list (percent-encoded) read back the same.
 #include "display/x11/x11_driver.h"
 #include "fail.h"
 
@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,10 +45,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Fail("a path longer than the bound");
         if (p.find_first_of(std::string_view("\0\r\n", 3)) != std::string::npos)
             Fail("a NUL or a line break in a path");
-        std::istringstream segments(p);
-        for (std::string segment; std::getline(segments, segment, '/');)
-            if (segment == "." || segment == "..")
-                Fail("a dot segment in a path");
     }
     if (UriListToPaths(Encode(paths), "ZELHOST") != paths)
         Fail("the paths written as a uri-list did not read back the same");

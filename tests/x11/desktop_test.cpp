@@ -450,11 +450,9 @@ TEST(UriListTest, NamesOfLocalFilesAreKeptWholeButForLineBreaks) {
         {"file:///lf%0ax", nullptr},
         {"file:///raw\rcr", nullptr},
         {"file:///nul%00x", nullptr},
-        {"file:///tmp/x#/../../etc/passwd", nullptr},
-        {"file:///tmp/x?/..", nullptr},
-        {"file:///a/./b", nullptr},
-        {"file:///a/%2E%2E/b", nullptr},
-        {"file:///a%2F..%2Fb", nullptr},
+        // A name as the source wrote it, dot segments and all.
+        {"file:///tmp/x#/../y", "/tmp/x#/../y"},
+        {"file:///a/%2E%2E/b", "/a/../b"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> expected;

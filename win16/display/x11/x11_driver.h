@@ -48,8 +48,8 @@ constexpr size_t kDropMaxFiles = 4096;
 constexpr DWORD kDropTimeoutMs = 5000;
 
 // Turns a text/uri-list into native absolute paths: file:// URIs of this host only,
-// percent-decoded; comments, other schemes, malformed entries and names that hold a NUL,
-// a line break or a "." or ".." segment are skipped.
+// percent-decoded; comments, other schemes, malformed entries and names that hold a NUL
+// or a line break are skipped.
 std::vector<std::string> UriListToPaths(std::string_view list, std::string_view hostname);
 
 // X keysym to Windows virtual key, 0 when it has none.

@@ -27,23 +27,6 @@ int HexValue(char c) {
     return -1;
 }
 
-// A "." or ".." segment: file managers hand on canonical names, and one of these after a
-// "?" or "#" taken into the name would walk it out of the file that the URI shows.
-bool HasDotSegment(const std::string& path) {
-    for (size_t start = 1; start <= path.size();) {
-        size_t end = path.find('/', start);
-        if (end == std::string::npos) {
-            end = path.size();
-        }
-        std::string_view segment(path.data() + start, end - start);
-        if (segment == "." || segment == "..") {
-            return true;
-        }
-        start = end + 1;
-    }
-    return false;
-}
-
 // The path of one file URI, or empty when the entry is not a usable local file. The path
 // is taken whole, percent-decoded once: a "?" or "#" that a source left unencoded is part
 // of the file's name, as a file URI has no use for a query or a fragment.
@@ -93,9 +76,6 @@ std::string FileUriPath(std::string_view uri, std::string_view hostname) {
         if (path.size() > kMaxPath) {
             return {};
         }
-    }
-    if (HasDotSegment(path)) {
-        return {};
     }
     return path;
 }
