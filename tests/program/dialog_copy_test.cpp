@@ -333,3 +333,58 @@ INSTANTIATE_TEST_SUITE_P(Dialog, DropDownOpenedBy,
                                     : info.param == DropDownBy::F4       ? "F4"
                                                                          : "AltDown";
                          });
+
+// A step aside with no window to go back to (none was active at the start, or it has
+// closed) leaves the focus in the dialog's list, where the keys go on working.
+namespace {
+// Runs `step` once the step aside's modal wait is over: its empty passes run the script's
+// steps, so this one goes to the end of the script until then.
+void AfterTheWait(Desktop& desk, std::function<void()> step) {
+    desk.Then([&desk, step] {
+        if (WaitRunning)
+            AfterTheWait(desk, step);
+        else
+            step();
+    });
+}
+} // namespace
+
+class NowhereToReturn : public DialogSession, public testing::WithParamInterface<bool> {};
+
+TEST_P(NowhereToReturn, StepAsideKeepsTheFocusInTheList) {
+    const bool editorClosed = GetParam();
+    Prepare({"one", "two", "three"});
+    Desktop& desk = Start();
+    ForeignId editor = 0;
+    desk.Then([&] {
+            if (editorClosed)
+                editor = desk.OpenOther("Editor");
+        })
+        .Then([&] { OpenByDoubleClick(); })
+        .Then([&] {
+            if (editorClosed)
+                desk.CloseOther(editor);
+        })
+        .Then([&] {
+            desk.Key(VK_DOWN);
+            desk.Key(VK_RETURN);
+            AfterTheWait(desk, [&] {
+                EXPECT_EQ(desk.Clipboard(), "two");
+                EXPECT_EQ(GetActiveWindow(), StackDialog);
+                EXPECT_TRUE(IsWindowEnabled(StackDialog));
+                EXPECT_EQ(GetFocus(), Item(IDC_STACK_LIST));
+                desk.Key(VK_DOWN);
+                desk.Key(VK_RETURN);
+                AfterTheWait(desk, [&] {
+                    EXPECT_EQ(desk.Clipboard(), "one");
+                    EXPECT_EQ(GetFocus(), Item(IDC_STACK_LIST));
+                });
+            });
+        });
+    EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialog, NowhereToReturn, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "WindowClosed" : "NoneActiveAtStart";
+                         });
