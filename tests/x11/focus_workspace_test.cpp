@@ -38,10 +38,10 @@ class Workspaces : public ZelbrimX11 {
         ZelbrimX11::SetUp();
         if (IsSkipped())
             return;
-        std::sscanf(Shell("xdotool get_num_desktops 2>/dev/null").c_str(), "%d", &before_);
+        before_ = Desktops();
         if (before_ < 3)
             Shell("xdotool set_num_desktops 3");
-        ASSERT_TRUE(WaitUntil([] { return Trim(Shell("xdotool get_num_desktops")) >= "3"; }));
+        ASSERT_TRUE(WaitUntil([] { return Desktops() >= 3; })) << Desktops() << " workspaces";
     }
     void TearDown() override {
         if (before_ > 0) {
@@ -50,6 +50,11 @@ class Workspaces : public ZelbrimX11 {
                 Shell("xdotool set_num_desktops " + std::to_string(before_));
         }
         ZelbrimX11::TearDown();
+    }
+    static int Desktops() {
+        int n = 0;
+        std::sscanf(Shell("xdotool get_num_desktops 2>/dev/null").c_str(), "%d", &n);
+        return n;
     }
     void SwitchTo(int desktop) {
         Shell("xdotool set_desktop " + std::to_string(desktop));
