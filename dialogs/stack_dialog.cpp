@@ -294,6 +294,10 @@ void StepAside(HWND dialog) {
     ReturnFocus();
     ModalWait(200);
     EnableWindow(dialog, TRUE);
+    // Nowhere to hand the focus: the dialog is still active, and its list takes back the
+    // focus that disabling the dialog took away.
+    if (GetActiveWindow() == dialog && !GetFocus())
+        SetFocus(GetDlgItem(dialog, IDC_STACK_LIST));
 }
 
 void EndStackDialog(HWND dialog, int result) {

@@ -286,3 +286,105 @@ TEST_F(DialogSession, DoubleClickOnALineCopiesItAndStepsAside) {
         });
     EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
 }
+
+// However the drop-down list was opened, a choice in it made with the pointer away from
+// the caption copies and steps aside; from the keyboard the pointer rests in the editor,
+// where the program hears nothing of it.
+enum class DropDownBy { ArrowClick, F4, AltDown };
+class DropDownOpenedBy : public DialogSession, public testing::WithParamInterface<DropDownBy> {};
+
+TEST_P(DropDownOpenedBy, ChoiceByEnterCopiesAndStepsAside) {
+    const DropDownBy by = GetParam();
+    Prepare({"one", "two", "three"});
+    Desktop& desk = Start();
+    ForeignId editor = 0;
+    desk.Then([&] { editor = desk.OpenOther("Editor"); })
+        .Then([&] { OpenByDoubleClick(); })
+        .Then([&] {
+            RECT box = WindowRect(Item(IDC_STACK_LIST));
+            if (by == DropDownBy::ArrowClick)
+                desk.Click(box.right - 4, (box.top + box.bottom) / 2);
+            else
+                desk.MoveMouse(400, 350);
+            if (by == DropDownBy::F4)
+                desk.Key(VK_F4);
+            else if (by == DropDownBy::AltDown)
+                desk.Key(VK_DOWN, kAlt);
+        })
+        .Then([&] {
+            ASSERT_TRUE(DropDownOpen());
+            desk.Key(VK_DOWN);
+            desk.Key(VK_RETURN);
+        })
+        .Then([&] {
+            EXPECT_EQ(desk.Clipboard(), "two");
+            EXPECT_EQ(desk.ActiveOther(), editor);
+            RECT r = WindowRect(StackDialog), t = WindowRect(Item(419));
+            EXPECT_EQ(r.right - r.left, t.right - t.left); // collapsed
+        });
+    EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialog, DropDownOpenedBy,
+                         testing::Values(DropDownBy::ArrowClick, DropDownBy::F4,
+                                         DropDownBy::AltDown),
+                         [](const testing::TestParamInfo<DropDownBy>& info) {
+                             return info.param == DropDownBy::ArrowClick ? "ArrowClick"
+                                    : info.param == DropDownBy::F4       ? "F4"
+                                                                         : "AltDown";
+                         });
+
+// A step aside with no window to go back to (none was active at the start, or it has
+// closed) leaves the focus in the dialog's list, where the keys go on working.
+namespace {
+// Runs `step` once the step aside's modal wait is over: its empty passes run the script's
+// steps, so this one goes to the end of the script until then.
+void AfterTheWait(Desktop& desk, std::function<void()> step) {
+    desk.Then([&desk, step] {
+        if (WaitRunning)
+            AfterTheWait(desk, step);
+        else
+            step();
+    });
+}
+} // namespace
+
+class NowhereToReturn : public DialogSession, public testing::WithParamInterface<bool> {};
+
+TEST_P(NowhereToReturn, StepAsideKeepsTheFocusInTheList) {
+    const bool editorClosed = GetParam();
+    Prepare({"one", "two", "three"});
+    Desktop& desk = Start();
+    ForeignId editor = 0;
+    desk.Then([&] {
+            if (editorClosed)
+                editor = desk.OpenOther("Editor");
+        })
+        .Then([&] { OpenByDoubleClick(); })
+        .Then([&] {
+            if (editorClosed)
+                desk.CloseOther(editor);
+        })
+        .Then([&] {
+            desk.Key(VK_DOWN);
+            desk.Key(VK_RETURN);
+            AfterTheWait(desk, [&] {
+                EXPECT_EQ(desk.Clipboard(), "two");
+                EXPECT_EQ(GetActiveWindow(), StackDialog);
+                EXPECT_TRUE(IsWindowEnabled(StackDialog));
+                EXPECT_EQ(GetFocus(), Item(IDC_STACK_LIST));
+                desk.Key(VK_DOWN);
+                desk.Key(VK_RETURN);
+                AfterTheWait(desk, [&] {
+                    EXPECT_EQ(desk.Clipboard(), "one");
+                    EXPECT_EQ(GetFocus(), Item(IDC_STACK_LIST));
+                });
+            });
+        });
+    EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialog, NowhereToReturn, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "WindowClosed" : "NoneActiveAtStart";
+                         });

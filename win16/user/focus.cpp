@@ -222,9 +222,14 @@ int GetAsyncKeyState(int virtKey) {
     return GetKeyState(virtKey) & ~1;
 }
 
+// Where the pointer is now, also over another program's window, where no event of ours
+// follows it (a message's pt keeps the place of its event).
 void GetCursorPos(LPPOINT point) {
-    if (point)
-        *point = S().cursor;
+    if (!point)
+        return;
+    int x = 0, y = 0;
+    display::Current().CursorPos(x, y);
+    *point = MakePt(x, y);
 }
 
 UINT GetDoubleClickTime() {

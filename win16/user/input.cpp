@@ -76,6 +76,32 @@ Target FindTarget(Window* top, POINT screen) {
     return HitIn(top, screen);
 }
 
+// A press that lands in a top-level window which has just appeared under the pointer, shown
+// by the press before it (a double-click whose first click brought a dialog forward), is
+// no click on what it meets there; neither is its release.
+bool IgnoredPress(Window* top, UINT button, bool down, POINT pt) {
+    State& s = S();
+    UINT bit = 1u << button;
+    if (!down) {
+        bool ignored = (s.ignoredReleases & bit) != 0;
+        s.ignoredReleases &= ~bit;
+        return ignored;
+    }
+    DWORD now = display::Current().Now();
+    HWND before = s.lastPressTop;
+    bool appeared = top && before && top->hwnd != before && W(before) && IsShown(before) &&
+                    !s.capture && !(top->exStyle & kExPopupMenu) &&
+                    now - s.lastPressTime <= kDoubleClickTime &&
+                    std::abs(pt.x - s.lastPressPos.x) <= kDoubleClickDistance &&
+                    std::abs(pt.y - s.lastPressPos.y) <= kDoubleClickDistance;
+    s.lastPressTop = top ? top->hwnd : 0;
+    s.lastPressTime = now;
+    s.lastPressPos = pt;
+    if (appeared)
+        s.ignoredReleases |= bit;
+    return appeared;
+}
+
 void QueueMouse(HWND hwnd, int hit, UINT clientMsg, UINT ncMsg, POINT screen,
                 const display::InputState& st) {
     State& s = S();
@@ -116,6 +142,8 @@ class Sink final : public display::EventSink {
         if (!w)
             return;
         UINT index = b == display::ButtonLeft ? 0 : b == display::ButtonRight ? 1 : 2;
+        if (IgnoredPress(TopOf(w), index, down, pt))
+            return;
         static const UINT clientDown[] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
         static const UINT ncDown[] = {WM_NCLBUTTONDOWN, WM_NCRBUTTONDOWN, WM_NCMBUTTONDOWN};
         UINT downMsg = clientDown[index], ncDownMsg = ncDown[index];

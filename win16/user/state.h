@@ -125,6 +125,12 @@ struct State {
     DWORD lastClickTime = 0;
     POINT lastClickPos{};
     bool lastClickWasDouble = false;
+    // The top-level window under the pointer at the last press, and the releases of the
+    // presses that were ignored (a bit per button).
+    HWND lastPressTop = 0;
+    DWORD lastPressTime = 0;
+    POINT lastPressPos{};
+    UINT ignoredReleases = 0;
 
     HCURSOR cursorHandle = 0;
     std::vector<std::string> cursorNames; // the program's cursors: 0x7C00 + index

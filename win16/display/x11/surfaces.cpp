@@ -409,6 +409,19 @@ void X11Driver::PlaceOnDesktops(Surf& sf) {
     }
 }
 
+// A window manager may move a window with its whole family to one workspace (openbox does
+// when a window it owns is activated on another): one that is to be on every workspace
+// says so again.
+void X11Driver::KeepOnEveryDesktop(Surf& sf) {
+    if (!sf.everyDesktop || !sf.mapped) {
+        return;
+    }
+    std::optional<unsigned long> desktop = ReadValue32(sf.win, a_.netWmDesktop, XA_CARDINAL);
+    if (desktop && *desktop != kEveryDesktop) {
+        SetDesktop(sf, kEveryDesktop);
+    }
+}
+
 // The workspace the user sees, when the window manager has workspaces.
 std::optional<unsigned long> X11Driver::CurrentDesktop() {
     return ReadValue32(root_, a_.netCurrentDesktop, XA_CARDINAL);
@@ -942,6 +955,10 @@ void X11Driver::SurfaceEvent(XEvent& ev, Surf& sf) {
         break;
     }
     case PropertyNotify:
+        if (ev.xproperty.atom == a_.netWmDesktop) {
+            KeepOnEveryDesktop(sf);
+            break;
+        }
         if (ev.xproperty.atom != a_.wmState) {
             break;
         }

@@ -267,6 +267,7 @@ class X11Driver final : public Driver {
     void SetSizeHints(Surf& sf, ScreenRect r);
     void SetDesktop(Surf& sf, unsigned long desktop);
     void PlaceOnDesktops(Surf& sf);
+    void KeepOnEveryDesktop(Surf& sf);
     std::optional<unsigned long> CurrentDesktop();
     void ReportConfigure(Surf& sf, XConfigureEvent& ce);
     std::optional<unsigned long> ReadValue32(Window w, Atom prop, Atom type);
