@@ -1,8 +1,10 @@
 // Every view of the stack dialog drawn on the headless desktop and saved as PNG files to
-// look at, at 96 and 192 DPI.
+// look at, at 96, 120, 144 and 192 DPI, into the build's screenshots folder.
 #include "dialog_session.h"
 
 #include "gdi/screenshot.h"
+
+#include <filesystem>
 
 using win16::testing::Desktop;
 using win16::testing::DesktopOptions;
@@ -23,7 +25,8 @@ TEST_P(DialogScreenshots, EveryView) {
     options.width = 640 * dpi / 96;
     options.height = 480 * dpi / 96;
     Desktop& desk = Start(options);
-    std::string dir = ZELBRIM_BINARY_DIR;
+    std::string dir = std::string(ZELBRIM_BINARY_DIR) + "/screenshots";
+    std::filesystem::create_directories(dir);
     auto shot = [&](const std::string& name) {
         desk.Then([&, name] {
             EXPECT_TRUE(
@@ -34,8 +37,9 @@ TEST_P(DialogScreenshots, EveryView) {
     desk.Then([&] {
             editor = desk.OpenOther("Editor", "", RECT{20, 300, 200, 400});
         })
-        .Then([&] { OpenByDoubleClick(); })
-        .Then([&] { desk.Key(VK_F4); });
+        .Then([&] { OpenByDoubleClick(); });
+    shot("compact");
+    desk.Then([&] { desk.Key(VK_F4); });
     shot("compact_dropdown");
     desk.Then([&] { desk.Key(VK_ESCAPE); }).Then([&] { desk.ActivateOther(editor); });
     shot("compact_collapsed");
@@ -61,7 +65,7 @@ TEST_P(DialogScreenshots, EveryView) {
     EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
 }
 
-INSTANTIATE_TEST_SUITE_P(Dialog, DialogScreenshots, testing::Values(96, 192),
+INSTANTIATE_TEST_SUITE_P(Dialog, DialogScreenshots, testing::Values(96, 120, 144, 192),
                          [](const testing::TestParamInfo<int>& info) {
                              return "Dpi" + std::to_string(info.param);
                          });
