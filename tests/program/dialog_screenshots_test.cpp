@@ -22,8 +22,9 @@ TEST_P(DialogScreenshots, EveryView) {
                                  "The quick brown fox jumps over the lazy dog"}));
     DesktopOptions options;
     options.dpi = dpi;
-    options.width = 640 * dpi / 96;
-    options.height = 480 * dpi / 96;
+    // An 800 x 600 screen at 96 DPI, so that the widest view fits at every DPI.
+    options.width = 800 * dpi / 96;
+    options.height = 600 * dpi / 96;
     Desktop& desk = Start(options);
     std::string dir = std::string(ZELBRIM_BINARY_DIR) + "/screenshots";
     std::filesystem::create_directories(dir);
