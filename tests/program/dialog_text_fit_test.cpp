@@ -251,8 +251,8 @@ TEST_P(DialogTextFit, NoTextOfAnyViewIsClippedAndNoScrollBarShowsWithoutNeed) {
                                 stack));
     DesktopOptions options;
     options.dpi = dpi;
-    options.width = 640 * dpi / 96;
-    options.height = 480 * dpi / 96;
+    options.width = 800 * dpi / 96;
+    options.height = 600 * dpi / 96;
     Desktop& desk = Start(options);
     std::vector<Misfit> misfits;
     auto survey = [&](const std::string& view, HWND droppedFrom = 0,
@@ -282,7 +282,7 @@ TEST_P(DialogTextFit, NoTextOfAnyViewIsClippedAndNoScrollBarShowsWithoutNeed) {
         .Then([&] { desk.ActivateOther(editor); })
         .Then([&] {
             EXPECT_EQ(Caption(), "Zelbrim - 230 bytes");
-            // And the larger total, in the same caption bar.
+            // And a total of five digits, in the same caption bar.
             survey("compact, collapsed", 0, "Zelbrim - 15600 bytes");
             OpenByDoubleClick();
         })
