@@ -44,7 +44,8 @@ PopupPlace ComputePopupPlace(const PopupMetrics& m, int16_t screenW, int16_t scr
                              BOOL fromPerMille, int16_t x, int16_t y, int16_t presentLeft,
                              int16_t presentTop, int16_t widthEighths, int16_t* heightAdjustment);
 // The stack dialog's top-left corner: on the popup's, shifted only as far as it takes to
-// fit on the screen, never more than 5 pixels beyond the left or top edge.
+// fit on the screen, never more than 5 pixels beyond the left or top edge; on the screen's
+// left or top edge when the dialog is wider or taller than the screen.
 void DialogCornerAtPopup(int16_t screenW, int16_t screenH, int16_t popupLeft, int16_t popupTop,
                          int16_t width, int16_t height, int16_t* left, int16_t* top);
 

@@ -62,8 +62,18 @@ PopupPlace ComputePopupPlace(const PopupMetrics& m, int16_t screenW, int16_t scr
     return p;
 }
 
+namespace {
+// One axis of the corner. A dialog larger than the screen on this axis starts at its edge,
+// so that the caption, the system-menu box and the left edge stay within reach.
+int16_t DialogEdgeAtPopup(int16_t screen, int16_t popupEdge, int16_t extent) {
+    if (extent > screen)
+        return 0;
+    return int16_t(Max32(Min32(int32_t(screen) - extent, popupEdge), -5));
+}
+} // namespace
+
 void DialogCornerAtPopup(int16_t screenW, int16_t screenH, int16_t popupLeft, int16_t popupTop,
                          int16_t width, int16_t height, int16_t* left, int16_t* top) {
-    *left = int16_t(Max32(Min32(int32_t(screenW) - width, popupLeft), -5));
-    *top = int16_t(Max32(Min32(int32_t(screenH) - height, popupTop), -5));
+    *left = DialogEdgeAtPopup(screenW, popupLeft, width);
+    *top = DialogEdgeAtPopup(screenH, popupTop, height);
 }

@@ -73,7 +73,11 @@ TEST(DialogGeometry, OpensAtThePopupShiftedOnlyToFit) {
         {620, 470, 200, 100, 440, 380}, // bottom right: edges on the screen's edges
         {-20, 10, 200, 100, -5, 10},    // never more than 5 pixels beyond the left edge
         {10, -30, 200, 100, 10, -5},
-        {0, 0, 700, 500, -5, -5}, // larger than the screen
+        // Larger than the screen: the caption and the left edge on it.
+        {0, 0, 700, 500, 0, 0},
+        {300, 200, 700, 100, 0, 200},
+        {-20, 470, 700, 100, 0, 380},
+        {620, -30, 200, 500, 440, 0},
     };
     for (const Case& c : cases) {
         int16_t left, top;

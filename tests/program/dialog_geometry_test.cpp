@@ -19,13 +19,13 @@ BaseUnits DialogFontUnits() {
     HGDIOBJ old = SelectObject(ic, font);
     TEXTMETRIC tm;
     GetTextMetrics(ic, &tm);
-    // The letters as drawn, where the face is wider than its average says.
+    // The average of the letters as drawn, to the nearest pixel.
     const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-    int drawn = LOWORD(GetTextExtent(ic, letters, 52)) / 52;
+    int drawn = (LOWORD(GetTextExtent(ic, letters, 52)) / 26 + 1) / 2;
     SelectObject(ic, old);
     DeleteObject(font);
     DeleteDC(ic);
-    return {std::max<int>(tm.tmAveCharWidth, drawn), tm.tmHeight};
+    return {drawn, tm.tmHeight};
 }
 
 // The visible part of each view in dialog units: the marker's width, and how far down
@@ -81,13 +81,15 @@ TEST_P(DialogGeometry, SizedByTheViewsMarkerAndPlacedAtThePopup) {
             EXPECT_EQ(window.right - window.left, width);
             EXPECT_EQ(window.bottom - window.top, height);
             RECT popup = WindowRect(Popup);
-            int left = std::max(std::min<int>(options.width - width, popup.left), -5);
-            int top = std::max(std::min<int>(options.height - height, popup.top), -5);
+            // A dialog wider (taller) than the screen starts at its left (top) edge.
+            bool wide = width > options.width, tall = height > options.height;
+            int left = wide ? 0 : std::max(std::min<int>(options.width - width, popup.left), -5);
+            int top = tall ? 0 : std::max(std::min<int>(options.height - height, popup.top), -5);
             EXPECT_EQ(window.left, left);
             EXPECT_EQ(window.top, top);
             if (c.corner) {
-                EXPECT_EQ(window.right, options.width);
-                EXPECT_EQ(window.bottom, options.height);
+                EXPECT_EQ(window.right, wide ? width : options.width);
+                EXPECT_EQ(window.bottom, tall ? height : options.height);
             }
             EXPECT_EQ(DialogRect.left, window.left);
             EXPECT_EQ(DialogRect.top, window.top);
@@ -118,4 +120,68 @@ INSTANTIATE_TEST_SUITE_P(Dialog, DialogGeometry, testing::ValuesIn(AllGeometry()
                              return "View" + std::to_string(c.size.view) +
                                     (c.size.collapsed ? "Collapsed" : "") + "Dpi" +
                                     std::to_string(c.dpi) + (c.corner ? "InTheCorner" : "");
+                         });
+
+namespace {
+struct ScreenCase {
+    int8_t view;
+    bool corner; // the popup in the bottom right corner of the screen
+};
+class DialogOnAHighDpiScreen : public DialogSession,
+                               public testing::WithParamInterface<ScreenCase> {};
+} // namespace
+
+// 192 DPI on a 1024 x 768 screen: the wide and configuration views are wider than the
+// screen, the others fit.
+TEST_P(DialogOnAHighDpiScreen, FitsOnTheScreenOrKeepsItsCaptionAndLeftEdgeOnIt) {
+    const ScreenCase c = GetParam();
+    Prepare({"a text", "another"});
+    DesktopOptions options;
+    options.dpi = 192;
+    options.width = 1024;
+    options.height = 768;
+    Desktop& desk = Start(options);
+    desk.Then([&] {
+            if (c.corner) {
+                RECT p = WindowRect(Popup);
+                MoveWindow(Popup, int16_t(options.width - (p.right - p.left) / 2),
+                           int16_t(options.height - (p.bottom - p.top) / 2),
+                           int16_t(p.right - p.left), int16_t(p.bottom - p.top), TRUE);
+            }
+            ViewMode = c.view;
+            OpenByDoubleClick();
+        })
+        .Then([&] {
+            ASSERT_NE(StackDialog, 0);
+            RECT w = WindowRect(StackDialog);
+            POINT client{0, 0};
+            ClientToScreen(StackDialog, &client);
+            bool fits = w.right - w.left <= options.width;
+            EXPECT_EQ(fits, c.view < 3) << "the case is not the one meant";
+            // On the screen but for the few pixels the popup itself may lie beyond an
+            // edge; wider than the screen, from its left edge on.
+            if (fits) {
+                EXPECT_GE(w.left, -5);
+                EXPECT_LE(w.right, options.width);
+            } else {
+                EXPECT_EQ(w.left, 0);
+            }
+            // The caption, with its system-menu box, on the screen.
+            EXPECT_GE(w.top, -5);
+            EXPECT_LE(client.y, options.height);
+            EXPECT_LE(w.bottom, options.height);
+            EXPECT_EQ(DialogRect.left, w.left);
+            EXPECT_EQ(DialogRect.top, w.top);
+        });
+    EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialog, DialogOnAHighDpiScreen,
+                         testing::Values(ScreenCase{0, false}, ScreenCase{1, true},
+                                         ScreenCase{2, false}, ScreenCase{3, false},
+                                         ScreenCase{3, true}, ScreenCase{10, false},
+                                         ScreenCase{13, true}),
+                         [](const testing::TestParamInfo<ScreenCase>& info) {
+                             return "View" + std::to_string(info.param.view) +
+                                    (info.param.corner ? "InTheCorner" : "");
                          });

@@ -1,8 +1,10 @@
 // Every view of the stack dialog drawn on the headless desktop and saved as PNG files to
-// look at, at 96 and 192 DPI.
+// look at, at 96, 120, 144 and 192 DPI, into the build's screenshots folder.
 #include "dialog_session.h"
 
 #include "gdi/screenshot.h"
+
+#include <filesystem>
 
 using win16::testing::Desktop;
 using win16::testing::DesktopOptions;
@@ -20,10 +22,12 @@ TEST_P(DialogScreenshots, EveryView) {
                                  "The quick brown fox jumps over the lazy dog"}));
     DesktopOptions options;
     options.dpi = dpi;
-    options.width = 640 * dpi / 96;
-    options.height = 480 * dpi / 96;
+    // An 800 x 600 screen at 96 DPI, so that the widest view fits at every DPI.
+    options.width = 800 * dpi / 96;
+    options.height = 600 * dpi / 96;
     Desktop& desk = Start(options);
-    std::string dir = ZELBRIM_BINARY_DIR;
+    std::string dir = std::string(ZELBRIM_BINARY_DIR) + "/screenshots";
+    std::filesystem::create_directories(dir);
     auto shot = [&](const std::string& name) {
         desk.Then([&, name] {
             EXPECT_TRUE(
@@ -34,8 +38,9 @@ TEST_P(DialogScreenshots, EveryView) {
     desk.Then([&] {
             editor = desk.OpenOther("Editor", "", RECT{20, 300, 200, 400});
         })
-        .Then([&] { OpenByDoubleClick(); })
-        .Then([&] { desk.Key(VK_F4); });
+        .Then([&] { OpenByDoubleClick(); });
+    shot("compact");
+    desk.Then([&] { desk.Key(VK_F4); });
     shot("compact_dropdown");
     desk.Then([&] { desk.Key(VK_ESCAPE); }).Then([&] { desk.ActivateOther(editor); });
     shot("compact_collapsed");
@@ -61,7 +66,7 @@ TEST_P(DialogScreenshots, EveryView) {
     EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
 }
 
-INSTANTIATE_TEST_SUITE_P(Dialog, DialogScreenshots, testing::Values(96, 192),
+INSTANTIATE_TEST_SUITE_P(Dialog, DialogScreenshots, testing::Values(96, 120, 144, 192),
                          [](const testing::TestParamInfo<int>& info) {
                              return "Dpi" + std::to_string(info.param);
                          });

@@ -98,8 +98,11 @@ HANDLE MakeStock(int which) {
         return table().Add(Pen{PS_NULL, 1, 0}, true);
     case SYSTEM_FONT:
     case DEVICE_DEFAULT_FONT: {
-        // The System font: bold sans, a 16-pixel cell at 96 DPI.
+        // The System font: bold sans, a 16-pixel cell and characters 7 pixels wide on
+        // average at 96 DPI, as captions and menus were laid out for; the sans faces that
+        // stand in for it are wider at that height.
         LOGFONT lf = MakeLogFont(Scaled(16), FW_BOLD, VARIABLE_PITCH | FF_SWISS, "System");
+        lf.lfWidth = static_cast<int16_t>(7 * ScreenDpi() / 96);
         return table().Add(FontObject{lf, RealizeFont(lf, ScreenDpi())}, true);
     }
     case ANSI_VAR_FONT: {

@@ -60,12 +60,14 @@ void Open(HWND hwnd, Combo* c, bool buttonDown) {
     RECT wr;
     GetWindowRect(hwnd, &wr);
     int rowH = FontHeight(ControlFont(c->font));
-    int h = std::max(c->listHeight, rowH + 2);
+    // The list's border, top and bottom, which grows with the DPI.
+    int border = 2 * GetSystemMetrics(SM_CYBORDER);
+    int h = std::max(c->listHeight, rowH + border);
     int count = static_cast<int>(SendMessage(c->list, LB_GETCOUNT, 0, 0));
     if (!(GetWindowLong(hwnd, GWL_STYLE) & CBS_NOINTEGRALHEIGHT))
-        h = (h - 2) / rowH * rowH + 2;
+        h = (h - border) / rowH * rowH + border;
     if (count > 0)
-        h = std::min(h, count * rowH + 2);
+        h = std::min(h, count * rowH + border);
     // Below the box, or above it when the screen ends first.
     int y = wr.bottom;
     if (y + h > GetSystemMetrics(SM_CYSCREEN) && wr.top - h >= 0)

@@ -239,12 +239,12 @@ int DialogUnitsY(Dialog* d, int y) {
     return MulDiv(y, d->baseY, 8);
 }
 
-// The horizontal unit follows the letters as they are drawn: the faces that stand in for
-// Helv are wider than their average-width field says, and texts laid out for Helv in
-// dialog units would be cut.
+// The horizontal unit is the average width of the 52 letters as drawn, rounded to the
+// nearest pixel, as Windows takes it: the faces that stand in for Helv are wider than
+// their average-width field says, and a unit cut short would cut the texts laid out in it.
 int DialogBaseX(HFONT font) {
     static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-    return std::max(AverageCharWidth(font), TextWidth(font, kLetters) / 52);
+    return std::max(1, (TextWidth(font, kLetters) / 26 + 1) / 2);
 }
 
 HWND Build(HINSTANCE instance, const res::DialogResource& t, HWND owner, DLGPROC proc, LPARAM param,
@@ -726,5 +726,5 @@ HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous) {
 
 LONG GetDialogBaseUnits() {
     HFONT system = static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
-    return MAKELONG(AverageCharWidth(system), FontHeight(system));
+    return MAKELONG(DialogBaseX(system), FontHeight(system));
 }
