@@ -83,4 +83,15 @@ Outcome ReadCommandLine(int argc, char** argv) {
     return Refuse("unexpected argument", argv[1]);
 }
 
+std::string TakeLaunchId() {
+    std::string id;
+    for (const char* name : {"DESKTOP_STARTUP_ID", "XDG_ACTIVATION_TOKEN"}) {
+        if (const char* value = std::getenv(name); value && id.empty()) {
+            id = value;
+        }
+        unsetenv(name);
+    }
+    return id;
+}
+
 } // namespace win16::startup
