@@ -2,9 +2,10 @@
 include(GNUInstallDirs)
 
 set(ZELBRIM_APP_ID org.zelvanes.zelbrim CACHE STRING "The AppStream component id")
-set(ZELBRIM_HOMEPAGE "https://zelbrim.example/" CACHE STRING "The project's web page, ending in /")
-set(ZELBRIM_MAINTAINER "Seed 0fb3809c maintainers <maintainers@users.noreply.c-seed-0fb3809c.example>"
-    CACHE STRING "The package's maintainer: name <address>")
+# Addresses are written only when the build is given them: none is made up.
+set(ZELBRIM_HOMEPAGE_URL "" CACHE STRING "The project's web page (the package's Homepage, AppStream's url)")
+set(ZELBRIM_SCREENSHOTS_URL "" CACHE STRING
+    "Where the README's pictures doc/*.png are published, ending in / (AppStream's screenshots)")
 option(ZELBRIM_DEBIAN_LAYOUT "Install the documentation as a Debian package wants it" OFF)
 
 # The icon in every size a desktop looks for, drawn from the program's own resource.
@@ -28,6 +29,61 @@ execute_process(COMMAND date -u -d ${ZELBRIM_RELEASE_DATE} "+%B %Y"
   OUTPUT_VARIABLE ZELBRIM_RELEASE_MONTH OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 execute_process(COMMAND date -u -R -d ${ZELBRIM_RELEASE_DATE}
   OUTPUT_VARIABLE ZELBRIM_CHANGELOG_DATE OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+# The maintainer as Debian's own tools take it: DEBEMAIL (which may be "name <address>")
+# with DEBFULLNAME, else the project itself, at an address of the reserved .invalid domain:
+# none that could reach anyone by mistake.
+set(maintainer_name "The Zelbrim developers")
+set(maintainer_address "developers@zelbrim.invalid")
+if("$ENV{DEBEMAIL}" MATCHES "^(.*[^ ]) *<([^<>]+)>$")
+  set(maintainer_name "${CMAKE_MATCH_1}")
+  set(maintainer_address "${CMAKE_MATCH_2}")
+elseif(NOT "$ENV{DEBEMAIL}" STREQUAL "")
+  set(maintainer_address "$ENV{DEBEMAIL}")
+endif()
+if(NOT "$ENV{DEBFULLNAME}" STREQUAL "")
+  set(maintainer_name "$ENV{DEBFULLNAME}")
+endif()
+set(ZELBRIM_PACKAGE_MAINTAINER "${maintainer_name} <${maintainer_address}>")
+
+# AppStream's optional addresses, each as an element of its own or nothing.
+set(ZELBRIM_APPSTREAM_URLS "")
+if(NOT ZELBRIM_HOMEPAGE_URL STREQUAL "")
+  string(APPEND ZELBRIM_APPSTREAM_URLS "\n  <url type=\"homepage\">${ZELBRIM_HOMEPAGE_URL}</url>")
+endif()
+if(NOT ZELBRIM_SCREENSHOTS_URL STREQUAL "")
+  string(APPEND ZELBRIM_APPSTREAM_URLS [=[
+
+  <screenshots>
+    <screenshot type="default">
+      <caption>The stack dialog beside the popup</caption>
+      <image>]=] "${ZELBRIM_SCREENSHOTS_URL}stack-dialog.png" [=[</image>
+    </screenshot>
+    <screenshot>
+      <caption>The popup at the top of the screen</caption>
+      <image>]=] "${ZELBRIM_SCREENSHOTS_URL}popup.png" [=[</image>
+    </screenshot>
+  </screenshots>]=])
+endif()
+
+# The licence's terms, indented as a machine-readable copyright file holds them.
+file(STRINGS LICENSE licence_lines)
+set(ZELBRIM_LICENSE_TEXT "")
+set(in_terms OFF)
+foreach(line IN LISTS licence_lines)
+  if(line MATCHES "^Permission ")
+    set(in_terms ON)
+  endif()
+  if(in_terms)
+    if(line STREQUAL "")
+      string(APPEND ZELBRIM_LICENSE_TEXT " .\n")
+    else()
+      string(APPEND ZELBRIM_LICENSE_TEXT " ${line}\n")
+    endif()
+  endif()
+endforeach()
+string(REGEX REPLACE "\n$" "" ZELBRIM_LICENSE_TEXT "${ZELBRIM_LICENSE_TEXT}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS LICENSE)
+
 set(SHARE_OUT ${CMAKE_CURRENT_BINARY_DIR}/share)
 configure_file(share/zelbrim.1.in ${SHARE_OUT}/zelbrim.1 @ONLY)
 configure_file(share/zelbrim.metainfo.xml.in ${SHARE_OUT}/${ZELBRIM_APP_ID}.metainfo.xml @ONLY)
@@ -41,7 +97,8 @@ if(NOT ZELBRIM_DEBIAN_LAYOUT)
   install(FILES ${SHARE_OUT}/zelbrim.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 else()
-  # Debian keeps manual pages and changelogs compressed, the licence as "copyright".
+  # Debian keeps manual pages and changelogs compressed, the licence in a machine-readable
+  # "copyright".
   configure_file(share/changelog.Debian.in ${SHARE_OUT}/changelog @ONLY)
   foreach(file zelbrim.1 changelog)
     add_custom_command(OUTPUT ${SHARE_OUT}/${file}.gz
@@ -51,7 +108,8 @@ else()
   add_custom_target(zelbrim_debian_docs ALL DEPENDS ${SHARE_OUT}/zelbrim.1.gz ${SHARE_OUT}/changelog.gz)
   install(FILES ${SHARE_OUT}/zelbrim.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${SHARE_OUT}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
-  install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
+  configure_file(share/copyright.in ${SHARE_OUT}/copyright @ONLY)
+  install(FILES ${SHARE_OUT}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
 
 set(CPACK_GENERATOR DEB)
@@ -70,14 +128,16 @@ two items, and drop files on it to get their path names.
 .
 Zelbrim is a Windows 3.x program built for Linux desktops; it runs on X11,
 or through XWayland in a Wayland session.]=])
-set(CPACK_PACKAGE_CONTACT "${ZELBRIM_MAINTAINER}")
+set(CPACK_PACKAGE_CONTACT "${ZELBRIM_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${ZELBRIM_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${ZELBRIM_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${ZELBRIM_HOMEPAGE}")
+if(NOT ZELBRIM_HOMEPAGE_URL STREQUAL "")
+  set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${ZELBRIM_HOMEPAGE_URL}")
+endif()
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Text is drawn with a sans-serif face that fontconfig finds; nothing links to it.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")

@@ -1,5 +1,6 @@
-// The program's start-up code: reads its own options, opens the display, calls the
-// program's entry as Windows' start-up code would, and returns its exit code.
+// The program's start-up code: reads its own options, opens the display (with the launch
+// that started it, for the startup notification), calls the program's entry as Windows'
+// start-up code would, and returns its exit code.
 #include <windows.h>
 
 #include "display/driver.h"
@@ -25,7 +26,8 @@ int main(int argc, char** argv) {
     // Every argument is the start-up's own, so the entry's command line is empty.
     char commandLine[] = "";
     std::string error;
-    std::unique_ptr<win16::display::Driver> driver = win16::display::x11::Open(&error);
+    std::unique_ptr<win16::display::Driver> driver =
+        win16::display::x11::Open(&error, win16::startup::TakeLaunchId());
     if (!driver) {
         std::fprintf(stderr, "zelbrim: %s\n",
                      error.empty() ? "cannot open the display" : error.c_str());

@@ -3,6 +3,7 @@
 #include "autostart.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string_view>
 
 namespace win16::startup {
@@ -22,7 +23,7 @@ constexpr const char* kHelp =
     "Alt+F4 on it; the stack and the saved list are kept for the next start.\n"
     "\n"
     "Options:\n"
-    "  --help            show this help and exit\n"
+    "  -h, --help        show this help and exit\n"
     "  --version         show the version and exit\n"
     "  --autostart on    start Zelbrim at every login\n"
     "  --autostart off   no longer start it at login\n"
@@ -61,7 +62,7 @@ Outcome ReadCommandLine(int argc, char** argv) {
     if (argc > used + 1)
         return Refuse("unexpected argument", argv[used + 1]);
 
-    if (option == "--help" && !hasValue) {
+    if ((option == "--help" || option == "-h") && !hasValue) {
         std::fputs(kUsage, stdout);
         std::fputs(kHelp, stdout);
         return Finish(0);
@@ -80,6 +81,17 @@ Outcome ReadCommandLine(int argc, char** argv) {
     if (option.starts_with("-"))
         return Refuse("unknown option", argv[1]);
     return Refuse("unexpected argument", argv[1]);
+}
+
+std::string TakeLaunchId() {
+    std::string id;
+    for (const char* name : {"DESKTOP_STARTUP_ID", "XDG_ACTIVATION_TOKEN"}) {
+        if (const char* value = std::getenv(name); value && id.empty()) {
+            id = value;
+        }
+        unsetenv(name);
+    }
+    return id;
 }
 
 } // namespace win16::startup

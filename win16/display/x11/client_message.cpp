@@ -47,6 +47,7 @@ ClientRequest DecodeClientMessage(const XClientMessageEvent& cm, const Atoms& a)
         rq.msg = kWmCommand;
         rq.wParam = static_cast<WPARAM>(l[1] & 0xffff);
         rq.lParam = static_cast<DWORD>(l[2] & 0xffffffffL);
+        rq.launchFrom = static_cast<Window>(l[4] & 0xffffffffL);
     }
     return rq;
 }

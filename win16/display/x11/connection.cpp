@@ -109,7 +109,7 @@ Time EventTime(const XEvent& ev) {
 
 } // namespace
 
-std::unique_ptr<Driver> Open(std::string* error) {
+std::unique_ptr<Driver> Open(std::string* error, const std::string& launchId) {
     Display* dpy = XOpenDisplay(nullptr);
     if (!dpy) {
         if (error) {
@@ -127,10 +127,10 @@ std::unique_ptr<Driver> Open(std::string* error) {
         XCloseDisplay(dpy);
         return nullptr;
     }
-    return std::make_unique<X11Driver>(dpy);
+    return std::make_unique<X11Driver>(dpy, launchId);
 }
 
-X11Driver::X11Driver(Display* dpy) : dpy_(dpy) {
+X11Driver::X11Driver(Display* dpy, const std::string& launchId) : dpy_(dpy) {
     XSetErrorHandler(OnXError);
     XSetIOErrorHandler(OnIoError);
     XSetIOErrorExitHandler(dpy_, OnIoExit, this);
@@ -184,6 +184,7 @@ X11Driver::X11Driver(Display* dpy) : dpy_(dpy) {
 
     OpenInputMethod();
     InstallSignals();
+    BeginLaunch(launchId, false);
     XFlush(dpy_);
 }
 
@@ -196,6 +197,7 @@ Window X11Driver::NewHiddenWindow() {
 }
 
 X11Driver::~X11Driver() {
+    EndLaunch();
     if (!dead_) {
         while (!surfs_.empty()) {
             DestroySurface(surfs_.begin()->first);
@@ -278,7 +280,12 @@ void X11Driver::InternAtoms() {
                                       "_ZELBRIM_INSTANCE",
                                       "_ZELBRIM_INSTANCE_CLASS",
                                       "_ZELBRIM_OWN_MARK",
-                                      "_ZELBRIM_GRAB_MARK"};
+                                      "_ZELBRIM_GRAB_MARK",
+                                      "_NET_STARTUP_INFO_BEGIN",
+                                      "_NET_STARTUP_INFO",
+                                      "_NET_STARTUP_ID",
+                                      "_ZELBRIM_LAUNCH_BEGIN",
+                                      "_ZELBRIM_LAUNCH"};
     size_t fixed = names.size();
     for (int i = 0; i < kFetchSlots; ++i) {
         for (const char* k : {"T", "D", "H", "M0", "M1"}) {
@@ -342,8 +349,13 @@ void X11Driver::InternAtoms() {
                         &a_.instance,
                         &a_.instanceClass,
                         &a_.ownMark,
-                        &a_.grabMark};
-    static_assert(sizeof fixedOut / sizeof fixedOut[0] == 52);
+                        &a_.grabMark,
+                        &a_.startupInfoBegin,
+                        &a_.startupInfo,
+                        &a_.startupId,
+                        &a_.launchBegin,
+                        &a_.launch};
+    static_assert(sizeof fixedOut / sizeof fixedOut[0] == 57);
     for (size_t i = 0; i < fixed; ++i) {
         *fixedOut[i] = got[i];
     }
@@ -507,6 +519,11 @@ void X11Driver::Dispatch(XEvent& ev) {
     case SelectionRequest:
         ServeRequest(ev.xselectionrequest);
         return;
+    case ClientMessage:
+        if (LaunchPiece(ev.xclient)) {
+            return;
+        }
+        break;
     case MappingNotify:
         // The keyboard layout changed: keys must be read with the new one.
         XRefreshKeyboardMapping(&ev.xmapping);
@@ -574,6 +591,7 @@ void X11Driver::RunTimers() {
     ClipboardTimers();
     XdndTimers();
     MapTimers();
+    LaunchTimers();
 }
 
 std::optional<DWORD> X11Driver::NextTimer() {
@@ -586,6 +604,7 @@ std::optional<DWORD> X11Driver::NextTimer() {
         next.Consider(drag_.deadline);
     }
     next.Consider(MapDeadline());
+    next.Consider(LaunchDeadline());
     return next.Get();
 }
 

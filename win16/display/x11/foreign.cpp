@@ -1,6 +1,6 @@
 // Other programs' windows (found by WM_CLASS, asked of the X server), our ClientMessage
-// protocol for WM_COMMAND between programs, and the selection that tells a second copy
-// that the first one runs.
+// protocol for WM_COMMAND between programs (a second copy's launch goes with it), and the
+// selection that tells a second copy that the first one runs.
 #include "display/x11/x11_driver.h"
 
 #include <X11/Xatom.h>
@@ -113,6 +113,7 @@ bool X11Driver::PostForeign(ForeignId id, UINT msg, WPARAM wParam, DWORD lParam)
     if (dead_ || !QueryForeign(id).exists) {
         return false;
     }
+    Window launchFrom = msg == kWmCommand ? HandOnLaunch(w) : 0;
     XEvent ev{};
     ev.xclient.type = ClientMessage;
     ev.xclient.display = dpy_;
@@ -123,6 +124,7 @@ bool X11Driver::PostForeign(ForeignId id, UINT msg, WPARAM wParam, DWORD lParam)
     ev.xclient.data.l[1] = wParam;
     ev.xclient.data.l[2] = static_cast<long>(lParam);
     ev.xclient.data.l[3] = kProtocolMagic;
+    ev.xclient.data.l[4] = static_cast<long>(launchFrom);
     Status ok = XSendEvent(dpy_, w, False, NoEventMask, &ev);
     XFlush(dpy_);
     return ok != 0;
@@ -159,6 +161,7 @@ bool X11Driver::AnotherInstance() {
         return static_cast<Window>(id) == owner;
     };
     if (named && FindByClass(root_, cls, 2, namesOwner)) {
+        handOn_ = true;
         return true;
     }
     std::fprintf(stderr,

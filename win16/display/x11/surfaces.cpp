@@ -127,6 +127,7 @@ SurfaceId X11Driver::CreateSurface(const SurfaceParams& p) {
     XSetClassHint(dpy_, sf.win, &ch);
     SetTitleProps(dpy_, sf.win, a_, p.title);
     MarkInstanceWindow(sf);
+    MarkLaunch(sf);
 
     XWMHints wmh{};
     wmh.flags = InputHint | StateHint;
@@ -609,7 +610,7 @@ void X11Driver::Present(SurfaceId s, const Surface& pixels, ScreenRect dirty) {
 }
 
 void X11Driver::SendNetActive(Window w, long source) {
-    SendToWindowManager(w, a_.netActiveWindow, source, static_cast<long>(lastTime_));
+    SendToWindowManager(w, a_.netActiveWindow, source, static_cast<long>(ActivationTime()));
 }
 
 // An EWMH request about window w, sent to the root where the window manager hears it.
@@ -631,6 +632,11 @@ void X11Driver::Activate(SurfaceId s) {
     if (!sf || dead_) {
         return;
     }
+    // A launch in progress is what brings the window forward: the window names it.
+    bool launched = launch_ && sf->params.kind == SurfaceKind::TopLevel;
+    if (launched) {
+        MarkLaunch(*sf);
+    }
     if (haveWm_ && sf->params.kind == SurfaceKind::TopLevel) {
         // Source "pager": the program activates its own window on purpose, which a window
         // manager's focus-stealing prevention must not turn into a mere flash.
@@ -638,6 +644,9 @@ void X11Driver::Activate(SurfaceId s) {
     } else if (sf->mapped) {
         XRaiseWindow(dpy_, sf->win);
         XSetInputFocus(dpy_, sf->win, RevertToParent, CurrentTime);
+    }
+    if (launched) {
+        EndLaunch();
     }
     XFlush(dpy_);
 }
@@ -944,6 +953,7 @@ void X11Driver::SurfaceEvent(XEvent& ev, Surf& sf) {
             XSetInputFocus(dpy_, sf.win, RevertToParent, rq.time);
             break;
         case ClientRequest::Command:
+            AdoptLaunch(rq.launchFrom);
             Sink().ForeignMessage(sf.id, rq.msg, rq.wParam, rq.lParam);
             break;
         case ClientRequest::Ignored:

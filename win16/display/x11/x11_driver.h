@@ -1,6 +1,7 @@
 // The X11 driver's state, shared by its files: connection and loop (connection.cpp),
 // windows and EWMH (surfaces.cpp), input (input.cpp), the CLIPBOARD bridge
-// (clipboard.cpp), XDND drops (xdnd.cpp), other programs and copies (foreign.cpp).
+// (clipboard.cpp), XDND drops (xdnd.cpp), other programs and copies (foreign.cpp), the
+// startup notification (startup_notification.cpp).
 #pragma once
 
 #include "display/driver.h"
@@ -22,7 +23,8 @@
 
 namespace win16::display::x11 {
 
-// Our own ClientMessage type: data.l = {message, wParam, lParam, kProtocolMagic}.
+// Our own ClientMessage type: data.l = {message, wParam, lParam, kProtocolMagic, the
+// window that sent the launch this WM_COMMAND comes with or 0}.
 constexpr long kProtocolMagic = 0x5a4c4252; // "ZLBR"
 constexpr UINT kWmCommand = 0x0111;
 
@@ -81,6 +83,29 @@ class Earliest {
     std::optional<DWORD> next_;
 };
 
+// Startup notification. A launch id is bounded and printable, without blanks, quotes or
+// backslashes, so that it goes into a message unquoted; anything else is no launch.
+constexpr size_t kLaunchIdMax = 255;
+bool ValidLaunchId(std::string_view id);
+// The X server time of the user's action that began the launch, when the id ends in
+// "_TIME" and a time, as launchers write it; 0 when it does not.
+Time LaunchTime(std::string_view id);
+
+// X messages (texts sent in pieces of 20 bytes, the startup notification's way) being
+// received, one text per sending window, bounded in length and in senders.
+class XMessageReader {
+  public:
+    // Takes one piece; returns the text when the piece ends it.
+    std::optional<std::string> Add(Window from, bool begin, const char (&bytes)[20]);
+
+  private:
+    struct Partial {
+        Window from;
+        std::string text;
+    };
+    std::deque<Partial> partial_;
+};
+
 struct Atoms;
 
 // What a ClientMessage to one of our windows asks; Ignored for anything we do not take.
@@ -96,6 +121,7 @@ struct ClientRequest {
     UINT msg = 0;          // Command: WM_COMMAND with its parameters
     WPARAM wParam = 0;
     DWORD lParam = 0;
+    Window launchFrom = 0; // Command: the window that sent the launch it comes with
 };
 ClientRequest DecodeClientMessage(const XClientMessageEvent& cm, const Atoms& atoms);
 
@@ -109,6 +135,8 @@ struct Atoms {
     Atom xdndAware, xdndEnter, xdndPosition, xdndStatus, xdndLeave, xdndDrop, xdndFinished,
         xdndSelection, xdndTypeList, xdndActionCopy, uriList, dropProperty;
     Atom message, instance, instanceClass, ownMark, grabMark;
+    // Startup notification, and the launch a second copy hands to the running one.
+    Atom startupInfoBegin, startupInfo, startupId, launchBegin, launch;
     // Per fetch slot: TARGETS, text, hint and the two markers around a round of requests.
     Atom slotTargets[kFetchSlots], slotData[kFetchSlots], slotHint[kFetchSlots],
         slotMark0[kFetchSlots], slotMark1[kFetchSlots];
@@ -195,7 +223,7 @@ struct Drag {
 
 class X11Driver final : public Driver {
   public:
-    X11Driver(Display* dpy);
+    X11Driver(Display* dpy, const std::string& launchId = {});
     ~X11Driver() override;
 
     void SetSink(EventSink* sink) override { sink_ = sink; }
@@ -324,6 +352,21 @@ class X11Driver final : public Driver {
     void XdndSelectionNotify(XSelectionEvent& se);
     void XdndFinish(bool accepted);
     void XdndTimers();
+    // startup_notification.cpp
+    // Our own launch, or (`handed`) one a second copy handed to us.
+    void BeginLaunch(const std::string& id, bool handed);
+    void MarkLaunch(Surf& sf);
+    // The time to date an activation with: the launch's, while one is in progress.
+    Time ActivationTime();
+    void EndLaunch();
+    // Sends the launch ahead of a message to a running copy's window; the window that
+    // names it in that message, 0 when there is none to send.
+    Window HandOnLaunch(Window to);
+    bool LaunchPiece(const XClientMessageEvent& cm);
+    void AdoptLaunch(Window from);
+    void LaunchTimers();
+    std::optional<DWORD> LaunchDeadline();
+    void SendXMessage(Window target, long mask, Atom begin, Atom more, const std::string& text);
     // foreign.cpp
     // The first window of the class, from the top, that `accept` (when given) takes.
     Window FindByClass(Window w, const std::string& cls, int depth,
@@ -401,6 +444,18 @@ class X11Driver final : public Driver {
     size_t chunk_ = 65536;
 
     Drag drag_;
+
+    // The launch in progress: ended by the next activation of one of our windows, or at
+    // its deadline.
+    struct Launch {
+        std::string id;
+        Time time = 0;
+        DWORD deadline = 0;
+    };
+    std::optional<Launch> launch_;
+    bool handOn_ = false; // a second copy: its launch goes to the running one
+    XMessageReader launchPieces_;
+    std::deque<std::pair<Window, std::string>> launchesIn_; // awaiting their command
 };
 
 } // namespace win16::display::x11
