@@ -9,6 +9,7 @@
 #include "app/popup.h"
 #include "desktop/focus.h"
 #include "dialogs/dialog_state.h"
+#include "dialogs/stack_dialog.h"
 #include "stack/stack_store.h"
 #include "store/settings.h"
 
@@ -275,3 +276,44 @@ TEST_F(AppSession, SavedItemsBeyondTheStoredListSizeAllReachTheStackAfterASettin
         });
     EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
 }
+
+// The editor, append and About dialogs hold the auto-focus option at 0 while they run;
+// an end of the session meanwhile saves the option as the user set it.
+struct SubDialogCase {
+    WPARAM command;
+    const char* caption;
+};
+void PrintTo(const SubDialogCase& c, std::ostream* os) {
+    *os << c.caption;
+}
+class SessionEndInSubDialog : public AppSession,
+                              public ::testing::WithParamInterface<SubDialogCase> {};
+
+TEST_P(SessionEndInSubDialog, SavesTheAutoFocusOptionTheUserSet) {
+    WriteHomeFile("ZELVANES.INI", "[Zelbrim]\r\nClipStartup=500,0,1010100001\r\n");
+    Desktop& desk = Start();
+    desk.Then([&] { desk.SetClipboard("an item"); })
+        .Then([&] { desk.DoubleClickClient(Popup, 4, 4); })
+        .Then([&] {
+            ASSERT_NE(StackDialog, 0);
+            PostMessage(StackDialog, WM_COMMAND, GetParam().command, 0);
+        })
+        .Then([&] {
+            ASSERT_NE(win16::testing::FindDialogByCaption(GetParam().caption), 0);
+            EXPECT_EQ(Settings.autoFocus, 0); // copies in the sub-dialog keep the focus there
+            desk.EndSession();
+        });
+    EXPECT_TRUE(desk.Run(WinMain).sessionEnded);
+    std::string ini = ReadHomeFile("ZELVANES.INI");
+    EXPECT_NE(ini.find("ClipStartup=500,0,1010100001"), std::string::npos) << ini;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialogs, SessionEndInSubDialog,
+    ::testing::Values(SubDialogCase{IDC_EDIT_FIND,
+                                    "Zelbrim Editor - (Ctrl+Enter to start new line)"},
+                      SubDialogCase{IDC_APPEND, "Append selection to First item in stack"},
+                      SubDialogCase{IDC_ABOUT, "About Zelbrim"}),
+    [](const ::testing::TestParamInfo<SubDialogCase>& info) {
+        return std::to_string(info.param.command);
+    });
