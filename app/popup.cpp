@@ -11,6 +11,7 @@
 #include "dialogs/dialog_state.h"
 #include "dialogs/stack_dialog.h"
 #include "dialogs/sub_dialogs.h"
+#include "stack/stack_carry.h"
 #include "stack/stack_ops.h"
 #include "stack/stack_store.h"
 #include "store/data_file.h"
@@ -108,23 +109,25 @@ void OpenDialog() {
 BOOL OutsideCommandRunning = FALSE;
 BOOL OutsideReloadPosted = FALSE;
 
-void ReloadTables() {
+// `carried`: the stack's items, when a rebuild without the data file took them along.
+void ReloadTables(HGLOBAL carried) {
     // Tables still in use (a reload asked for from outside): released unsaved, since the
     // other program asks for the file it has written to be loaded.
     if (StackTableHandle != 0)
         FreeTables();
     AllocateTables();
+    PutBackStackItems(carried);
     LoadDataFile();
 }
 
-void ReloadStack() {
+void ReloadStack(HGLOBAL carried = 0) {
     if (OutsideReloadPosted) {
         OutsideReloadPosted = FALSE;
         OutsideCommandRunning = TRUE;
-        ReloadTables();
+        ReloadTables(carried);
         OutsideCommandRunning = FALSE;
     } else {
-        ReloadTables();
+        ReloadTables(carried);
     }
     HideHourglass();
     OpenDialog();
@@ -150,6 +153,9 @@ void Rebuild() {
     ShowHourglass();
     WriteSettings(FALSE);
     SaveDataFile();
+    // Without the data file nothing was saved to load again: the stack goes along in
+    // memory.
+    HGLOBAL carried = Settings.useDataFile ? 0 : TakeStackItems();
     FreeTables();
     if (PendingIndex != -2) {
         AllocateTables();
@@ -162,7 +168,7 @@ void Rebuild() {
     WriteSizes(WrittenSizes.maxItemBytes, WrittenSizes.maxStackItems);
     ReadSettings();
     KeepPopupOnWorkspaces();
-    ReloadStack();
+    ReloadStack(carried);
 }
 
 void SavedToStack() {
