@@ -69,8 +69,12 @@ LRESULT OnCreate() {
     return 0;
 }
 
+// A stack that cannot be saved where it belongs is kept in the state directory rather
+// than lost with the program.
 void SaveEverything() {
-    SaveDataFile();
+    char rescue[DATA_PATH_SIZE];
+    if (!SaveDataFile() && WriteRescueFile(rescue))
+        ReportStackKept(rescue);
     WriteSettings(TRUE);
 }
 
@@ -243,8 +247,10 @@ LRESULT CALLBACK WNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (!wParam)
             return 0;
         // The session ends with this notice whatever runs, so a modal wait in progress
-        // is ended rather than letting the stack go unsaved.
+        // is ended rather than letting the stack go unsaved; and nothing may wait for an
+        // answer from here on.
         WaitStop = 1;
+        SessionEnding = TRUE;
         if (!SessionSaved) {
             SessionSaved = TRUE;
             SaveEverything();
