@@ -688,7 +688,20 @@ BOOL DataDirWritable() {
     return TRUE;
 }
 
+// Whether any stack slot holds a text that a save would write.
+static bool StackHoldsItems() {
+    if (!LockTables())
+        return false;
+    bool any = false;
+    for (uint16_t i = 0; i < StackCapacity && !any; ++i)
+        any = StackTableAddress[i].text && StackTableAddress[i].preview[0];
+    UnlockTables();
+    return any;
+}
+
 BOOL WriteRescueFile(LPSTR written) {
+    if (!StackHoldsItems())
+        return FALSE; // nothing is lost: no file is made
     char dir[DATA_PATH_SIZE];
     if (!GetStateDirectory(RESCUE_DIRECTORY, dir, DATA_PATH_SIZE - 16)) {
         NoteWriteFailure(RESCUE_DIRECTORY);

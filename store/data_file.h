@@ -40,8 +40,8 @@ BOOL DataDirWritable();
 #define RESCUE_DIRECTORY "zelbrim"
 // The stack (and the saved list, when its file can still be read) in the data file's
 // format, in a new file under the first free name of Zelbrim.dat, Zelbrim1.dat ... in the
-// state directory; its DOS path goes to `written` (DATA_PATH_SIZE bytes). FALSE, reported,
-// when it could not be written.
+// state directory; its DOS path goes to `written` (DATA_PATH_SIZE bytes). FALSE when the
+// stack is empty (no file is made), or, reported, when it could not be written.
 BOOL WriteRescueFile(LPSTR written);
 
 // "%s%s.dat" from DataDir.

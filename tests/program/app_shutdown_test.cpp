@@ -351,8 +351,31 @@ TEST_F(AppSession, AnUnwritableDataDirectoryIsReportedOnceAtTheStart) {
         .Then([&] {
             EXPECT_NE(StackDialog, 0);
             EXPECT_EQ(BoxTexts(), std::vector<std::string>{box});
+            desk.EndSession();
         });
-    EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
+    setenv("XDG_STATE_HOME", (home_ + "/state").c_str(), 1);
+    EXPECT_TRUE(desk.Run(WinMain).sessionEnded);
+    // An empty stack has nothing to rescue: no file is made.
+    EXPECT_FALSE(std::filesystem::exists(home_ + "/state"));
+}
+
+// Closing the program keeps a stack that cannot be saved as well, after the box that says
+// why.
+TEST_F(AppSession, ClosingWithAStackThatCannotBeSavedKeepsItInARescueFile) {
+    WriteHomeFile("ZELVANES.INI", "[Zelbrim]\r\nClipDir=H:\\GONE\\\r\n");
+    setenv("XDG_STATE_HOME", (home_ + "/state").c_str(), 1);
+    Desktop& desk = Start();
+    desk.Then([&] { desk.SetClipboard("closing text"); }).Then([&] {
+        PostMessage(Popup, WM_CLOSE, 0, 0);
+    });
+    auto r = desk.Run(WinMain);
+    EXPECT_TRUE(r.returned);
+    EXPECT_EQ(BoxTexts().back(),
+              "File write error\nH:\\GONE\\Zelbrim.dat\nNo such file or directory");
+    std::ifstream in(home_ + "/state/zelbrim/Zelbrim.dat", std::ios::binary);
+    std::stringstream rescued;
+    rescued << in.rdbuf();
+    EXPECT_EQ(rescued.str(), DataFileBytes({}, {"closing text"}));
 }
 
 // At the end of the session nobody answers a box: a save that fails is said on the
