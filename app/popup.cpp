@@ -11,6 +11,7 @@
 #include "dialogs/dialog_state.h"
 #include "dialogs/stack_dialog.h"
 #include "dialogs/sub_dialogs.h"
+#include "stack/stack_carry.h"
 #include "stack/stack_ops.h"
 #include "stack/stack_store.h"
 #include "store/data_file.h"
@@ -68,8 +69,12 @@ LRESULT OnCreate() {
     return 0;
 }
 
+// A stack that cannot be saved where it belongs is kept in the state directory rather
+// than lost with the program.
 void SaveEverything() {
-    SaveDataFile();
+    char rescue[DATA_PATH_SIZE];
+    if (!SaveDataFile() && WriteRescueFile(rescue))
+        ReportStackKept(rescue);
     WriteSettings(TRUE);
 }
 
@@ -115,16 +120,18 @@ void OpenDialog() {
 BOOL OutsideCommandRunning = FALSE;
 BOOL OutsideReloadPosted = FALSE;
 
-void ReloadTables() {
+// `carried`: the stack's items, when a rebuild without the data file took them along.
+void ReloadTables(HGLOBAL carried) {
     // Tables still in use (a reload asked for from outside): released unsaved, since the
     // other program asks for the file it has written to be loaded.
     if (StackTableHandle != 0)
         FreeTables();
     AllocateTables();
+    PutBackStackItems(carried);
     LoadDataFile();
 }
 
-void ReloadStack() {
+void ReloadStack(HGLOBAL carried = 0) {
     // The open dialogs' lists show the tables, so they are not replaced under them: the
     // stack dialog ends with the reload (once its sub-dialog is closed), and the reload
     // then runs with no dialog open and opens the dialog again from what it loaded.
@@ -137,10 +144,10 @@ void ReloadStack() {
     if (OutsideReloadPosted) {
         OutsideReloadPosted = FALSE;
         OutsideCommandRunning = TRUE;
-        ReloadTables();
+        ReloadTables(carried);
         OutsideCommandRunning = FALSE;
     } else {
-        ReloadTables();
+        ReloadTables(carried);
     }
     HideHourglass();
     OpenDialog();
@@ -166,6 +173,9 @@ void Rebuild() {
     ShowHourglass();
     WriteSettings(FALSE);
     SaveDataFile();
+    // Without the data file nothing was saved to load again: the stack goes along in
+    // memory.
+    HGLOBAL carried = Settings.useDataFile ? 0 : TakeStackItems();
     FreeTables();
     if (PendingIndex != -2) {
         AllocateTables();
@@ -178,7 +188,7 @@ void Rebuild() {
     WriteSizes(WrittenSizes.maxItemBytes, WrittenSizes.maxStackItems);
     ReadSettings();
     KeepPopupOnWorkspaces();
-    ReloadStack();
+    ReloadStack(carried);
 }
 
 void SavedToStack() {
@@ -253,8 +263,10 @@ LRESULT CALLBACK WNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (!wParam)
             return 0;
         // The session ends with this notice whatever runs, so a modal wait in progress
-        // is ended rather than letting the stack go unsaved.
+        // is ended rather than letting the stack go unsaved; and nothing may wait for an
+        // answer from here on.
         WaitStop = 1;
+        SessionEnding = TRUE;
         if (!SessionSaved) {
             SessionSaved = TRUE;
             SaveEverything();

@@ -2,6 +2,7 @@
 #include "app/commands.h"
 #include "app/geometry.h"
 #include "app/popup.h"
+#include "app/reports.h"
 #include "desktop/file_drop.h"
 #include "stack/stack_store.h"
 #include "store/data_file.h"
@@ -49,6 +50,9 @@ BOOL InitApplication(HINSTANCE instance) {
     if (Settings.copySavedAtStartup)
         CopySavedToStack(-1);
     SendMessage(Popup, WM_COMMAND, CMD_SHOW_POPUP, OPEN_AT_STARTUP);
+    // Said once, now, rather than only by the save at the end.
+    if (Settings.useDataFile && !DataDirWritable())
+        ReportUnwritableDirectory(DataDir);
     if (Settings.openDialogAtStartup)
         PostMessage(Popup, WM_COMMAND, CMD_OPEN_DIALOG, OPEN_AT_STARTUP);
     return TRUE;

@@ -166,12 +166,11 @@ void SwitchKeepOnTop(HWND dialog) {
 void RunSubDialog(HWND dialog, WPARAM id, LPCSTR templateName) {
     if (id != IDC_ABOUT && !CopySelectedItem())
         return;
-    // Copies made inside the sub-dialog keep the focus there.
-    Settings.autoFocus = 0;
+    HoldAutoFocus();
     PendingIndex = int16_t(id);
     if (DialogBox(AppInstance, templateName, dialog, SubDialogProc) == -1)
         ReportLowMemory(Popup);
-    Settings.autoFocus = BYTE(IsDlgButtonChecked(dialog, IDC_AUTO_FOCUS) ? 1 : 0);
+    ReleaseAutoFocus(BYTE(IsDlgButtonChecked(dialog, IDC_AUTO_FOCUS) ? 1 : 0));
     SetFocus(GetDlgItem(dialog, IDC_STACK_LIST));
 }
 

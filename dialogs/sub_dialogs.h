@@ -10,6 +10,12 @@
 #define SUB_DIALOG_APPEND IDC_APPEND
 #define SUB_DIALOG_ABOUT IDC_ABOUT
 
+// While a sub-dialog runs, copies made in it keep the focus there: the auto-focus option
+// is held at 0, and the user's own setting is kept (and saved) meanwhile.
+void HoldAutoFocus();
+// The sub-dialog has ended: the option takes the setting the user chose.
+void ReleaseAutoFocus(uint8_t chosen);
+
 BOOL CALLBACK BDLGPROC2(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // The open append dialog's window; 0 when none is open.

@@ -25,10 +25,6 @@ void DataFilePath(LPSTR out) {
     wsprintf(out, "%s%s.dat", DataDir, PROGRAM_NAME);
 }
 
-void DataFileSibling(LPSTR out, LPCSTR extension) {
-    wsprintf(out, "%s%s.%s", DataDir, PROGRAM_NAME, extension);
-}
-
 bool WriteAll(HFILE file, const void* data, UINT count) {
     return count == 0 || _lwrite(file, data, count) == count;
 }
@@ -434,17 +430,22 @@ static bool CopyFileOver(LPCSTR from, LPCSTR to) {
     return ok;
 }
 
-// The first of Zelbrim.bad, Zelbrim1.bad, Zelbrim2.bad ... that names no file, so that a
-// damaged file never replaces one kept aside before.
-static bool FreeBadFileName(LPSTR out) {
-    constexpr int16_t MAX_BAD_FILES = 1000;
-    DataFileSibling(out, "bad");
+// The first of <dir>Zelbrim.<extension>, <dir>Zelbrim1.<extension>, <dir>Zelbrim2...
+// that names no file, so that nothing kept before is ever replaced.
+static bool FreeNameIn(LPCSTR dir, LPCSTR extension, LPSTR out) {
+    constexpr int16_t MAX_KEPT_FILES = 1000;
+    wsprintf(out, "%s%s.%s", dir, PROGRAM_NAME, extension);
     for (int16_t n = 1; StateOf(out) != FILE_MISSING; ++n) {
-        if (n == MAX_BAD_FILES)
+        if (n == MAX_KEPT_FILES)
             return false;
-        wsprintf(out, "%s%s%d.bad", DataDir, PROGRAM_NAME, n);
+        wsprintf(out, "%s%s%d.%s", dir, PROGRAM_NAME, n, extension);
     }
     return true;
+}
+
+// Where a damaged file is kept aside: Zelbrim.bad, Zelbrim1.bad ... beside it.
+static bool FreeBadFileName(LPSTR out) {
+    return FreeNameIn(DataDir, "bad", out);
 }
 
 // One record from a text of `available` bytes, cut to the item size less one; a text
@@ -509,55 +510,23 @@ static bool CopySurplusSaved(LPCSTR oldPath, HFILE out, BYTE* buffer) {
     return ok;
 }
 
-void SaveDataFile() {
-    NormaliseDataDir();
-    if (!Settings.useDataFile)
-        return;
-    char path[DATA_PATH_SIZE];
-    DataFilePath(path);
-
-    // The index must describe the file it is written from: when it came from no file or
-    // from another one, the saved list of an existing file here is kept; with no file here
-    // the saved list moves along from the file it came from.
-    char source[DATA_PATH_SIZE];
-    FileState here = StateOf(path);
-    if (here == FILE_UNREADABLE) {
-        ReportWriteError();
-        return;
-    }
-    if (!SamePath(IndexSourcePath, path) && here == FILE_READABLE) {
-        if (!AdoptSavedList(path)) {
-            ReportWriteError();
-            return;
-        }
-    }
-    FileState from = IndexSourcePath[0] ? StateOf(IndexSourcePath) : FILE_MISSING;
-    if (from == FILE_UNREADABLE) {
-        ReportWriteError();
-        return;
-    }
-    std::strcpy(source, from == FILE_READABLE ? IndexSourcePath : "");
-
-    // A damaged file is kept aside before anything replaces it.
-    if (DataFileDamaged && SamePath(IndexSourcePath, path)) {
-        char bad[DATA_PATH_SIZE];
-        if (!FreeBadFileName(bad) || !CopyFileOver(path, bad)) {
-            ReportWriteError();
-            return;
-        }
-        DataFileDamaged = FALSE;
-    }
-
+// The data file's content from memory (the saved texts read back from `source`, "" for
+// none) written to a new file beside `path` and renamed over it. The stack's texts stay
+// in the table, so that a failed write costs none of them. False, the failure noted and
+// reported, when the file could not be written; `path` is then as it was.
+static bool WriteDataFileTo(LPCSTR path, LPCSTR source) {
     SavedTextsFailure failed = TEXTS_READ;
     HGLOBAL savedTexts = source[0] ? ReadSavedTextsFrom(source, &failed) : 0;
     if (failed != TEXTS_READ) {
-        if (failed != TEXTS_NO_MEMORY)
+        if (failed != TEXTS_NO_MEMORY) {
+            NoteWriteFailure(source);
             ReportWriteError(); // the saved list cannot be read back: keep the old file
-        return;
+        }
+        return false;
     }
     if (!LockTables()) {
         FreeSavedTexts(savedTexts);
-        return;
+        return false;
     }
     HGLOBAL bufferHandle;
     BYTE* buffer = static_cast<BYTE*>(
@@ -566,12 +535,13 @@ void SaveDataFile() {
         UnlockTables();
         FreeSavedTexts(savedTexts);
         ReportLowMemory(0);
-        return;
+        return false;
     }
     char temp[DATA_PATH_SIZE];
     bool haveTemp = MakeTempBeside(path, temp);
     HFILE out = haveTemp ? _lcreat(temp, 0) : HFILE_ERROR;
     if (out == HFILE_ERROR) {
+        NoteWriteFailure(path);
         if (haveTemp)
             DosDeleteFile(temp);
         GlobalUnlock(bufferHandle);
@@ -579,7 +549,7 @@ void SaveDataFile() {
         FreeSavedTexts(savedTexts);
         UnlockTables();
         ReportWriteError();
-        return;
+        return false;
     }
 
     PutDataHeader(buffer, Settings.maxItemBytes);
@@ -608,31 +578,143 @@ void SaveDataFile() {
 
     for (uint16_t i = 0; i < StackCapacity; ++i) {
         StackEntry& slot = StackTableAddress[i];
-        if (!slot.text)
+        if (!slot.text || !slot.preview[0])
             continue;
         const char* text = static_cast<const char*>(GlobalLock(slot.text));
         if (!text)
             continue;
-        if (slot.preview[0])
-            ok = WriteTextRecord(out, buffer, RECORD_STACK, text) && ok;
+        ok = WriteTextRecord(out, buffer, RECORD_STACK, text) && ok;
         GlobalUnlock(slot.text);
-        GlobalFree(slot.text);
-        slot.text = 0;
     }
     GlobalUnlock(bufferHandle);
     GlobalFree(bufferHandle);
     UnlockTables();
 
-    ok = DosFlushFile(out) && ok;
+    if (!ok)
+        NoteWriteFailure(path);
+    if (!DosFlushFile(out) && ok) {
+        NoteWriteFailure(path);
+        ok = false;
+    }
     _lclose(out);
-    ok = ok && DosRenameFile(temp, path);
+    if (ok && !DosRenameFile(temp, path)) {
+        NoteWriteFailure(path);
+        ok = false;
+    }
     if (!ok) {
         DosDeleteFile(temp);
         ReportWriteError();
-        return;
     }
+    return ok;
+}
+
+// Every stack text released, the slots keeping their previews and lengths.
+static void ReleaseStackTexts() {
+    if (!LockTables())
+        return;
+    for (uint16_t i = 0; i < StackCapacity; ++i) {
+        StackEntry& slot = StackTableAddress[i];
+        if (slot.text) {
+            GlobalFree(slot.text);
+            slot.text = 0;
+        }
+    }
+    UnlockTables();
+}
+
+BOOL SaveDataFile() {
+    NormaliseDataDir();
+    if (!Settings.useDataFile)
+        return TRUE;
+    char path[DATA_PATH_SIZE];
+    DataFilePath(path);
+
+    // The index must describe the file it is written from: when it came from no file or
+    // from another one, the saved list of an existing file here is kept; with no file here
+    // the saved list moves along from the file it came from.
+    char source[DATA_PATH_SIZE];
+    FileState here = StateOf(path);
+    if (here == FILE_UNREADABLE) {
+        NoteWriteFailure(path);
+        ReportWriteError();
+        return FALSE;
+    }
+    if (!SamePath(IndexSourcePath, path) && here == FILE_READABLE) {
+        if (!AdoptSavedList(path)) {
+            NoteWriteFailure(path);
+            ReportWriteError();
+            return FALSE;
+        }
+    }
+    FileState from = IndexSourcePath[0] ? StateOf(IndexSourcePath) : FILE_MISSING;
+    if (from == FILE_UNREADABLE) {
+        NoteWriteFailure(IndexSourcePath);
+        ReportWriteError();
+        return FALSE;
+    }
+    std::strcpy(source, from == FILE_READABLE ? IndexSourcePath : "");
+
+    // A damaged file is kept aside before anything replaces it.
+    if (DataFileDamaged && SamePath(IndexSourcePath, path)) {
+        char bad[DATA_PATH_SIZE];
+        bool named = FreeBadFileName(bad);
+        if (!named || !CopyFileOver(path, bad)) {
+            NoteWriteFailure(named ? bad : path);
+            ReportWriteError();
+            return FALSE;
+        }
+        DataFileDamaged = FALSE;
+    }
+
+    if (!WriteDataFileTo(path, source))
+        return FALSE;
+    // After a save every stack text is released: the callers release the tables next.
+    ReleaseStackTexts();
     // The new file's offsets differ from the index's; a later save reads its saved list
     // from the file itself.
     IndexSourcePath[0] = 0;
     SavedRecordsLeft = 0;
+    return TRUE;
+}
+
+BOOL DataDirWritable() {
+    NormaliseDataDir();
+    char path[DATA_PATH_SIZE];
+    DataFilePath(path);
+    char temp[DATA_PATH_SIZE];
+    if (!MakeTempBeside(path, temp))
+        return FALSE;
+    DosDeleteFile(temp);
+    return TRUE;
+}
+
+// Whether any stack slot holds a text that a save would write.
+static bool StackHoldsItems() {
+    if (!LockTables())
+        return false;
+    bool any = false;
+    for (uint16_t i = 0; i < StackCapacity && !any; ++i)
+        any = StackTableAddress[i].text && StackTableAddress[i].preview[0];
+    UnlockTables();
+    return any;
+}
+
+BOOL WriteRescueFile(LPSTR written) {
+    if (!StackHoldsItems())
+        return FALSE; // nothing is lost: no file is made
+    char dir[DATA_PATH_SIZE];
+    if (!GetStateDirectory(RESCUE_DIRECTORY, dir, DATA_PATH_SIZE - 16)) {
+        NoteWriteFailure(RESCUE_DIRECTORY);
+        ReportWriteError();
+        return FALSE;
+    }
+    if (!FreeNameIn(dir, "dat", written)) {
+        NoteWriteFailure(dir);
+        ReportWriteError();
+        return FALSE;
+    }
+    // The saved list goes along when its file can still be read, so the rescue can take
+    // the data file's place whole.
+    bool source = IndexSourcePath[0] && StateOf(IndexSourcePath) == FILE_READABLE;
+    return WriteDataFileTo(written, source ? IndexSourcePath : "");
 }

@@ -26,13 +26,26 @@ extern BOOL DataFileDamaged;
 
 void LoadDataFile();
 BOOL ReadRecord(HFILE file, BYTE* buffer, SavedEntry* saved, StackEntry* slot);
-void SaveDataFile();
+// FALSE when the file could not be written (reported): the stack's texts are then still
+// in the table. TRUE with the data file off, where nothing is to be written.
+BOOL SaveDataFile();
 HGLOBAL ReadSavedTexts();
 void FreeSavedTexts(HGLOBAL table);
 
-// "%s%s.dat" from DataDir; and the same directory with another extension.
+// Whether a file can be made in the data directory (a save's new file is made and
+// removed); FALSE with the reason left for GetFileErrorText.
+BOOL DataDirWritable();
+
+// The user's state directory of the program, where a stack that could not be saved is kept.
+#define RESCUE_DIRECTORY "zelbrim"
+// The stack (and the saved list, when its file can still be read) in the data file's
+// format, in a new file under the first free name of Zelbrim.dat, Zelbrim1.dat ... in the
+// state directory; its DOS path goes to `written` (DATA_PATH_SIZE bytes). FALSE when the
+// stack is empty (no file is made), or, reported, when it could not be written.
+BOOL WriteRescueFile(LPSTR written);
+
+// "%s%s.dat" from DataDir.
 void DataFilePath(LPSTR out);
-void DataFileSibling(LPSTR out, LPCSTR extension);
 
 // ---- The record layout, without platform calls -----------------------------------------
 enum RecordKind { RECORD_SAVED, RECORD_STACK, RECORD_UNKNOWN };

@@ -11,6 +11,7 @@ SettingsRecord Settings;
 char DataDir[PATH_FIELD];
 char SettingsPath[PATH_FIELD];
 uint16_t DeletedSavedCount = 0;
+int8_t HeldAutoFocus = -1;
 SizesValue WrittenSizes = {4000, 200, 2};
 
 // The program's directory with its trailing backslash.
@@ -115,6 +116,10 @@ void ReadSettings() {
     int8_t mode = ViewMode;
     if (!ParseClipStartup(value, &Settings, &mode))
         return;
+    if (HeldAutoFocus >= 0) {
+        HeldAutoFocus = static_cast<int8_t>(Settings.autoFocus);
+        Settings.autoFocus = 0;
+    }
     ViewMode = mode;
     DialogRect.left = EdgeFromPerMille(Settings.popupX, ScreenWidth);
     DialogRect.top = EdgeFromPerMille(Settings.popupY, ScreenHeight);
@@ -129,8 +134,11 @@ void WriteSettings(BOOL withSizes) {
         Settings.popupX = PerMilleFromEdge(PopupRect.left, ScreenWidth);
         Settings.popupY = PerMilleFromEdge(PopupRect.top, ScreenHeight);
     }
+    SettingsRecord stored = Settings;
+    if (HeldAutoFocus >= 0)
+        stored.autoFocus = static_cast<uint8_t>(HeldAutoFocus);
     char value[40];
-    FormatClipStartup(value, Settings.popupX, Settings.popupY, Settings, ViewMode);
+    FormatClipStartup(value, Settings.popupX, Settings.popupY, stored, ViewMode);
     WritePrivateProfileString(SETTINGS_SECTION, "ClipStartup", value, SettingsPath);
 }
 

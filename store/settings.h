@@ -45,6 +45,10 @@ extern char DataDir[PATH_FIELD];
 extern char SettingsPath[PATH_FIELD];
 // How much the next WriteSizes lowers the saved-list slot count.
 extern uint16_t DeletedSavedCount;
+// A sub-dialog holds the auto-focus option at 0 while it runs, so that copies made there
+// keep the focus there; the option as the user set it waits here (-1 when none is held),
+// and that is what the settings file gets.
+extern int8_t HeldAutoFocus;
 
 #define SETTINGS_FILE_NAME "ZELVANES.INI"
 #define SETTINGS_SECTION "Zelbrim"

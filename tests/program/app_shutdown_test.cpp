@@ -9,8 +9,11 @@
 #include "app/popup.h"
 #include "desktop/focus.h"
 #include "dialogs/dialog_state.h"
+#include "dialogs/stack_dialog.h"
 #include "stack/stack_store.h"
 #include "store/settings.h"
+
+#include <sys/stat.h>
 
 using win16::testing::Desktop;
 using win16::testing::kAlt;
@@ -275,3 +278,168 @@ TEST_F(AppSession, SavedItemsBeyondTheStoredListSizeAllReachTheStackAfterASettin
         });
     EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
 }
+
+// The editor, append and About dialogs hold the auto-focus option at 0 while they run;
+// an end of the session meanwhile saves the option as the user set it.
+struct SubDialogCase {
+    WPARAM command;
+    const char* caption;
+};
+void PrintTo(const SubDialogCase& c, std::ostream* os) {
+    *os << c.caption;
+}
+class SessionEndInSubDialog : public AppSession,
+                              public ::testing::WithParamInterface<SubDialogCase> {};
+
+TEST_P(SessionEndInSubDialog, SavesTheAutoFocusOptionTheUserSet) {
+    WriteHomeFile("ZELVANES.INI", "[Zelbrim]\r\nClipStartup=500,0,1010100001\r\n");
+    Desktop& desk = Start();
+    desk.Then([&] { desk.SetClipboard("an item"); })
+        .Then([&] { desk.DoubleClickClient(Popup, 4, 4); })
+        .Then([&] {
+            ASSERT_NE(StackDialog, 0);
+            PostMessage(StackDialog, WM_COMMAND, GetParam().command, 0);
+        })
+        .Then([&] {
+            ASSERT_NE(win16::testing::FindDialogByCaption(GetParam().caption), 0);
+            EXPECT_EQ(Settings.autoFocus, 0); // copies in the sub-dialog keep the focus there
+            desk.EndSession();
+        });
+    EXPECT_TRUE(desk.Run(WinMain).sessionEnded);
+    std::string ini = ReadHomeFile("ZELVANES.INI");
+    EXPECT_NE(ini.find("ClipStartup=500,0,1010100001"), std::string::npos) << ini;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialogs, SessionEndInSubDialog,
+    ::testing::Values(SubDialogCase{IDC_EDIT_FIND,
+                                    "Zelbrim Editor - (Ctrl+Enter to start new line)"},
+                      SubDialogCase{IDC_APPEND, "Append selection to First item in stack"},
+                      SubDialogCase{IDC_ABOUT, "About Zelbrim"}),
+    [](const ::testing::TestParamInfo<SubDialogCase>& info) {
+        return std::to_string(info.param.command);
+    });
+
+namespace {
+
+// The program's boxes shown since the start.
+std::vector<std::string> BoxTexts() {
+    std::vector<std::string> texts;
+    for (const auto& box : win16::testing::MessageBoxesShown())
+        texts.push_back(box.text);
+    return texts;
+}
+
+} // namespace
+
+// A data directory in which no file can be made is said at the start, once, in a box that
+// names it and on the standard error; not only by the save at the end.
+TEST_F(AppSession, AnUnwritableDataDirectoryIsReportedOnceAtTheStart) {
+    WriteHomeFile("ZELVANES.INI", "[Zelbrim]\r\nClipDir=H:\\GONE\\\r\n");
+    const std::string box = "File write error\nH:\\GONE\\\nNo such file or directory";
+    Desktop& desk = Start();
+    testing::internal::CaptureStderr();
+    desk.Then([&] {
+            std::string err = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(BoxTexts(), std::vector<std::string>{box});
+            EXPECT_NE(err.find("File write error: H:\\GONE\\: No such file or directory"),
+                      std::string::npos)
+                << err;
+            desk.PostFromOther(POPUP_CLASS, WM_COMMAND, CMD_RELOAD_SETTINGS, 0);
+            desk.DoubleClickClient(Popup, 4, 4);
+        })
+        .Then([&] {
+            EXPECT_NE(StackDialog, 0);
+            EXPECT_EQ(BoxTexts(), std::vector<std::string>{box});
+            desk.EndSession();
+        });
+    setenv("XDG_STATE_HOME", (home_ + "/state").c_str(), 1);
+    EXPECT_TRUE(desk.Run(WinMain).sessionEnded);
+    // An empty stack has nothing to rescue: no file is made.
+    EXPECT_FALSE(std::filesystem::exists(home_ + "/state"));
+}
+
+// Closing the program keeps a stack that cannot be saved as well, after the box that says
+// why.
+TEST_F(AppSession, ClosingWithAStackThatCannotBeSavedKeepsItInARescueFile) {
+    WriteHomeFile("ZELVANES.INI", "[Zelbrim]\r\nClipDir=H:\\GONE\\\r\n");
+    setenv("XDG_STATE_HOME", (home_ + "/state").c_str(), 1);
+    Desktop& desk = Start();
+    desk.Then([&] { desk.SetClipboard("closing text"); }).Then([&] {
+        PostMessage(Popup, WM_CLOSE, 0, 0);
+    });
+    auto r = desk.Run(WinMain);
+    EXPECT_TRUE(r.returned);
+    EXPECT_EQ(BoxTexts().back(),
+              "File write error\nH:\\GONE\\Zelbrim.dat\nNo such file or directory");
+    std::ifstream in(home_ + "/state/zelbrim/Zelbrim.dat", std::ios::binary);
+    std::stringstream rescued;
+    rescued << in.rdbuf();
+    EXPECT_EQ(rescued.str(), DataFileBytes({}, {"closing text"}));
+}
+
+// At the end of the session nobody answers a box: a save that fails is said on the
+// standard error, and the stack goes to a rescue file in the state directory, under the
+// first free name, in the data file's format.
+struct UnsavableCase {
+    const char* name;
+    const char* clipDir; // the data directory, or a FIFO as C:\Zelbrim.dat when null
+    const char* failure; // what the standard error says of the save
+    bool stateHomeSet;   // XDG_STATE_HOME names the state directory, else ~/.local/state
+};
+void PrintTo(const UnsavableCase& c, std::ostream* os) {
+    *os << c.name;
+}
+class SessionEndUnsaved : public AppSession, public ::testing::WithParamInterface<UnsavableCase> {};
+
+TEST_P(SessionEndUnsaved, ReportsOnStderrAndKeepsTheStackInARescueFile) {
+    const UnsavableCase& k = GetParam();
+    std::string state = k.stateHomeSet ? home_ + "/state" : home_ + "/.local/state";
+    if (k.stateHomeSet)
+        setenv("XDG_STATE_HOME", state.c_str(), 1);
+    else
+        unsetenv("XDG_STATE_HOME");
+    std::string rescueDir = state + "/zelbrim";
+    std::filesystem::create_directories(rescueDir);
+    // A rescue of an earlier end is never replaced.
+    std::ofstream(rescueDir + "/Zelbrim.dat") << "an earlier rescue";
+    if (k.clipDir) {
+        WriteHomeFile("ZELVANES.INI", std::string("[Zelbrim]\r\nClipDir=") + k.clipDir + "\r\n");
+    } else {
+        std::filesystem::create_directories(home_ + "/data/zelvanes");
+        ASSERT_EQ(mkfifo(HomePath("Zelbrim.dat").c_str(), 0600), 0);
+    }
+    Desktop& desk = Start();
+    size_t boxes = 0;
+    desk.Then([&] { desk.SetClipboard("first"); })
+        .Then([&] { desk.SetClipboard("second"); })
+        .Then([&] {
+            boxes = win16::testing::MessageBoxesShown().size();
+            testing::internal::CaptureStderr();
+            desk.EndSession();
+        });
+    EXPECT_TRUE(desk.Run(WinMain).sessionEnded);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(win16::testing::MessageBoxesShown().size(), boxes) << "no box at the end";
+    EXPECT_NE(err.find(k.failure), std::string::npos) << err;
+    std::string dos = k.stateHomeSet ? "H:\\state\\zelbrim\\Zelbrim1.dat"
+                                     : "H:\\.local\\state\\zelbrim\\Zelbrim1.dat";
+    EXPECT_NE(err.find("the stack that could not be saved is kept in " + dos), std::string::npos)
+        << err;
+    std::ifstream in(rescueDir + "/Zelbrim1.dat", std::ios::binary);
+    std::stringstream rescued;
+    rescued << in.rdbuf();
+    EXPECT_EQ(rescued.str(), DataFileBytes({}, {"second", "first"}));
+    std::ifstream earlier(rescueDir + "/Zelbrim.dat");
+    std::stringstream kept;
+    kept << earlier.rdbuf();
+    EXPECT_EQ(kept.str(), "an earlier rescue");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, SessionEndUnsaved,
+    ::testing::Values(
+        UnsavableCase{"MissingDirectory", "H:\\GONE\\",
+                      "File write error: H:\\GONE\\Zelbrim.dat: No such file or directory", false},
+        UnsavableCase{"FifoAsDataFile", nullptr, "File write error: C:\\Zelbrim.dat: ", true}),
+    [](const ::testing::TestParamInfo<UnsavableCase>& info) { return info.param.name; });

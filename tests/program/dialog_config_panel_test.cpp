@@ -454,3 +454,35 @@ TEST_F(PanelSession, ScreenshotOfTheConfigurationView) {
     });
     EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
 }
+
+// With the data file switched off nothing is written that the rebuild could load again:
+// the stack goes through it in memory, within the new limits.
+TEST_F(PanelSession, SwitchingTheDataFileOffKeepsTheStackWithinTheNewLimits) {
+    Ini(3);
+    Prepare({"from the last run"});
+    std::string longText = Repeat('L', 200);
+    Desktop& desk = Start();
+    for (const std::string& t : {std::string("pushed now"), longText, std::string("newest")})
+        desk.Then([&desk, t] { desk.SetClipboard(t); });
+    desk.Then([&] { OpenByDoubleClick(); })
+        .Then([&] { desk.Key('G', kAlt); })
+        .Then([&] {
+            ASSERT_EQ(ViewMode, 13);
+            ASSERT_EQ(StackTexts(), (Lines{"newest", longText, "pushed now", "from the last run"}));
+            ClickControl(IDC_USE_DATA_FILE);
+            Fill('Z', "128");
+            Fill('X', "3");
+        })
+        .Then([&] { desk.Key('N', kAlt); })
+        .Then([&] {
+            ASSERT_NE(StackDialog, 0);
+            EXPECT_EQ(Settings.useDataFile, 0);
+            EXPECT_EQ(StackCapacity, 3);
+            EXPECT_EQ(StackTexts(), (Lines{"newest", Repeat('L', 128), "pushed now"}));
+            EXPECT_EQ(TotalBytes, 6u + 128u + 10u);
+            EXPECT_EQ(ListLines().size(), 3u);
+            // Nothing was written: the file keeps what the last run left.
+            EXPECT_EQ(DataRecords(), Lines{"c:from the last run"});
+        });
+    EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
+}

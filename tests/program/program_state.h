@@ -18,6 +18,7 @@ inline void ResetProgramState() {
     std::strcpy(DataDir, "C:\\");
     std::strcpy(SettingsPath, "C:\\ZELVANES.INI");
     DeletedSavedCount = 0;
+    HeldAutoFocus = -1;
     TotalBytes = 0;
     IndexSourcePath[0] = 0;
     DataFileDamaged = FALSE;

@@ -3,6 +3,8 @@
 #include "kernel/charset.h"
 #include "kernel/memory_faults.h"
 
+#include <sys/stat.h>
+
 namespace {
 
 using Files = ProgramFiles;
@@ -133,7 +135,7 @@ TEST_F(Files, FullDiskDuringSaveKeepsTheOldFile) {
     win16::DiskFullAfter(-1);
     EXPECT_EQ(Get(DataPath()), old);
     EXPECT_EQ(Listing(c), before) << "the temporary file is removed";
-    EXPECT_EQ(Boxes(), V{"File write error"});
+    EXPECT_EQ(WriteErrors(), V{"File write error\nC:\\Zelbrim.dat"});
 }
 
 TEST_F(Files, EveryFailingStepOfASaveKeepsTheOldFile) {
@@ -167,7 +169,7 @@ TEST_F(Files, EveryFailingStepOfASaveKeepsTheOldFile) {
         EXPECT_EQ(Listing(c), before) << "step " << step;
         EXPECT_EQ(Boxes().size(), static_cast<size_t>(step + 1));
     }
-    EXPECT_EQ(Boxes(), V(5, "File write error"));
+    EXPECT_EQ(WriteErrors(), V(5, "File write error\nC:\\Zelbrim.dat"));
     // Without a fault the same save goes through.
     Reallocate();
     LoadDataFile();
@@ -472,7 +474,38 @@ TEST_F(Files, ADataFileThatCannotBeOpenedIsNotReplaced) {
     Push("new");
     SaveDataFile();
     EXPECT_TRUE(std::filesystem::is_directory(DataPath() + "/inside"));
-    EXPECT_EQ(Boxes(), V{"File write error"});
+    EXPECT_EQ(Boxes(), V{"File write error\nC:\\Zelbrim.dat\nIs a directory"});
+}
+
+} // namespace
+
+namespace {
+
+// A save that cannot be made names the file and the system's reason below the box's text.
+TEST_F(Files, AFailedSaveNamesTheFileAndTheReason) {
+    ASSERT_EQ(mkfifo(DataPath().c_str(), 0600), 0);
+    struct Case {
+        const char* dir;
+        std::string box; // without the reason, when the reason is not given
+        const char* reason;
+    } cases[] = {
+        {"H:\\GONE\\", "File write error\nH:\\GONE\\Zelbrim.dat", "No such file or directory"},
+        {"C:\\", "File write error\nC:\\Zelbrim.dat", nullptr}, // a FIFO in the file's place
+    };
+    for (const Case& k : cases) {
+        std::strcpy(DataDir, k.dir);
+        size_t before = Boxes().size();
+        Push("new");
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(SaveDataFile()) << k.dir;
+        testing::internal::GetCapturedStderr();
+        ASSERT_EQ(Boxes().size(), before + 1) << k.dir;
+        EXPECT_EQ(WriteErrors().back(), k.box);
+        if (k.reason) {
+            EXPECT_EQ(Boxes().back(), k.box + "\n" + k.reason);
+        }
+        EXPECT_EQ(Stack(), V{"new"}) << "a failed save keeps the stack's texts";
+    }
 }
 
 } // namespace

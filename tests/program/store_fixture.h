@@ -87,6 +87,18 @@ class ProgramFiles : public ScratchHome {
         return texts;
     }
 
+    // The "File write error" boxes as the spec's text and the file's name, each with its
+    // last line, the system's reason, left off (and required to be there).
+    static std::vector<std::string> WriteErrors() {
+        std::vector<std::string> texts;
+        for (const std::string& text : Boxes()) {
+            size_t last = text.rfind('\n');
+            EXPECT_TRUE(last != std::string::npos && last + 1 < text.size()) << text;
+            texts.push_back(text.substr(0, last));
+        }
+        return texts;
+    }
+
     std::string DataPath() const { return c + "/Zelbrim.dat"; }
     std::string BadPath() const { return c + "/Zelbrim.bad"; }
 

@@ -3,6 +3,7 @@
 #include "file_fixture.h"
 #include "kernel/charset.h"
 
+#include <algorithm>
 #include <filesystem>
 
 using namespace win16;
@@ -156,4 +157,35 @@ TEST_F(Paths, RelativePathsFollowTheCurrentDirectory) {
     EXPECT_TRUE(IsBareFileName("ZELVANES.INI"));
     EXPECT_FALSE(IsBareFileName("C:ZELVANES.INI"));
     EXPECT_FALSE(IsBareFileName(".\\ZELVANES.INI"));
+}
+
+TEST_F(Paths, TheStateDirectoryFollowsXdgAndIsMadePrivate) {
+    char dir[128];
+    std::string outside = root + "/state"; // beside the home, so on Z:
+    std::string outsideDos = "Z:" + outside + "/zelbrim/";
+    std::replace(outsideDos.begin(), outsideDos.end(), '/', '\\');
+    struct Case {
+        const char* xdg; // XDG_STATE_HOME, or unset for null
+        std::string host, dos;
+    } cases[] = {
+        {nullptr, home + "/.local/state/zelbrim", "H:\\.local\\state\\zelbrim\\"},
+        {"relative/dir", home + "/.local/state/zelbrim", "H:\\.local\\state\\zelbrim\\"},
+        {outside.c_str(), outside + "/zelbrim", outsideDos},
+    };
+    for (const Case& k : cases) {
+        if (k.xdg)
+            setenv("XDG_STATE_HOME", k.xdg, 1);
+        else
+            unsetenv("XDG_STATE_HOME");
+        ASSERT_EQ(GetStateDirectory("zelbrim", dir, sizeof dir), k.dos.size()) << k.host;
+        EXPECT_EQ(std::string(dir), k.dos);
+        EXPECT_TRUE(fs::is_directory(k.host));
+        EXPECT_EQ(Mode(k.host), 0700u);
+    }
+    unsetenv("XDG_STATE_HOME");
+    // A path that does not fit, a name that is not one, a name taken by a file.
+    EXPECT_EQ(GetStateDirectory("zelbrim", dir, 10), 0u);
+    EXPECT_EQ(GetStateDirectory("a\\b", dir, sizeof dir), 0u);
+    Put(home + "/.local/state/taken", "x");
+    EXPECT_EQ(GetStateDirectory("taken", dir, sizeof dir), 0u);
 }

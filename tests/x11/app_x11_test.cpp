@@ -23,6 +23,7 @@
 #include <poll.h>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -274,6 +275,62 @@ TEST_F(ZelbrimX11, HangUpAndInterruptSaveLikeTerminate) {
         // The next start finds neither this popup nor this clipboard owner.
         EndLastChild();
         EXPECT_TRUE(WaitUntil([&] { return PopupWindows().empty(); }));
+    }
+}
+
+// A save that fails at the end of the session holds nothing up: no box waits, the
+// failure is said on the standard error, and the stack is kept in a rescue file.
+TEST_F(ZelbrimX11, AFailedSaveAtTheEndIsReportedOnStderrAndTheStackIsKeptInARescueFile) {
+    struct Case {
+        const char* what;
+        std::function<void()> spoil; // makes the data file unwritable
+        std::string failure;         // what the standard error says of the save
+        const char* rescue;          // the rescue file's name
+    } cases[] = {
+        {"a data directory that does not exist",
+         [&] {
+             std::ofstream(home_ + "/data/zelvanes/ZELVANES.INI")
+                 << "[Zelbrim]\r\nClipDir=H:\\GONE\\\r\n";
+         },
+         "File write error: H:\\GONE\\Zelbrim.dat: No such file or directory", "Zelbrim.dat"},
+        {"a FIFO named Zelbrim.dat",
+         [&] {
+             fs::remove(home_ + "/data/zelvanes/ZELVANES.INI");
+             ASSERT_EQ(mkfifo((home_ + "/data/zelvanes/Zelbrim.dat").c_str(), 0600), 0);
+         },
+         "File write error: C:\\Zelbrim.dat: ", "Zelbrim1.dat"},
+    };
+    fs::create_directories(home_ + "/data/zelvanes");
+    int run = 0;
+    for (const Case& c : cases) {
+        c.spoil();
+        std::string errors = home_ + "/stderr" + std::to_string(run++);
+        pid_t pid = Start(errors);
+        ASSERT_TRUE(WaitForPopupOf(pid)) << c.what;
+        std::string text = std::string("kept despite ") + c.what;
+        Copy(text);
+        ASSERT_TRUE(CopyTaken()) << c.what;
+        auto asked = std::chrono::steady_clock::now();
+        kill(pid, SIGTERM);
+        int code = WaitExit(pid, 1s);
+        auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - asked);
+        std::string said = ReadFile(errors);
+        EXPECT_EQ(code, 0) << c.what << ": still running after " << took.count()
+                           << " ms; it said:\n"
+                           << said;
+        if (code != 0) {
+            EXPECT_EQ(Terminate(pid), 0) << c.what;
+        }
+        EXPECT_NE(said.find(c.failure), std::string::npos) << c.what << ":\n" << said;
+        std::string rescue = home_ + "/state/zelbrim/" + c.rescue;
+        EXPECT_NE(said.find("the stack that could not be saved is kept in H:\\state\\zelbrim\\" +
+                            std::string(c.rescue)),
+                  std::string::npos)
+            << c.what << ":\n"
+            << said;
+        EXPECT_EQ(ReadFile(rescue), StackFile({text})) << c.what;
+        EndLastChild(); // the copy's clipboard owner
     }
 }
 

@@ -82,6 +82,7 @@ class ZelbrimX11 : public ::testing::Test {
             }
             setenv("HOME", home_.c_str(), 1);
             setenv("XDG_DATA_HOME", (home_ + "/data").c_str(), 1);
+            setenv("XDG_STATE_HOME", (home_ + "/state").c_str(), 1);
             setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
             std::string exe = std::string(ZELBRIM_BINARY_DIR) + "/zelbrim";
             execl(exe.c_str(), exe.c_str(), (char*)nullptr);

@@ -347,3 +347,28 @@ void ResetDrives() {
 }
 
 } // namespace win16
+
+UINT GetStateDirectory(LPCSTR name, LPSTR buffer, UINT size) {
+    using namespace win16;
+    if (!name || !*name || !buffer || std::strpbrk(name, "/\\:"))
+        return 0;
+    std::string state;
+    if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && xdg[0] == '/')
+        state = CleanHostPath(xdg);
+    else if (std::string home = HomeDirectory(); !home.empty())
+        state = home == "/" ? "/.local/state" : home + "/.local/state";
+    else
+        return 0;
+    std::string dir = (state == "/" ? "" : state) + "/" + name;
+    if (!MakeDirectories(dir))
+        return 0;
+    auto dos = HostToDosPath(dir);
+    if (!dos)
+        return 0;
+    if (dos->back() != '\\')
+        *dos += '\\';
+    if (dos->size() >= size)
+        return 0;
+    std::memcpy(buffer, dos->c_str(), dos->size() + 1);
+    return UINT(dos->size());
+}

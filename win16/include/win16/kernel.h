@@ -147,6 +147,15 @@ BOOL GetReplacementFileName(LPCSTR target, LPCSTR prefix, LPSTR tempFile, UINT s
 void RemoveReplacementLeftovers(LPCSTR target, LPCSTR prefix);
 // Forces written data to the disk; FALSE when it could not be stored.
 BOOL DosFlushFile(HFILE file);
+// The system's words for why the file call just made failed ("No such file or directory",
+// "No space left on device"), for a report that names the reason; ask before any other
+// file call. The length copied, at most size - 1.
+UINT GetFileErrorText(LPSTR buffer, UINT size);
+// The DOS path, ending in a backslash, of the directory `name` in the user's state
+// directory (${XDG_STATE_HOME:-~/.local/state}): what a program keeps for the user that
+// is neither settings nor data. Made private (0700) when missing. The length copied; 0
+// when it cannot be made or its path does not fit.
+UINT GetStateDirectory(LPCSTR name, LPSTR buffer, UINT size);
 
 // ---- Profiles ------------------------------------------------------------------------
 int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR result, int size,
@@ -171,3 +180,6 @@ void FreeProcInstance(FARPROC proc);
 DWORD GetVersion();
 DWORD GetTickCount();
 void Yield();
+// A line for whoever watches the program: on this system, its standard error (the session's
+// log), behind the program's name.
+void OutputDebugString(LPCSTR text);
