@@ -149,9 +149,11 @@ bool StartFromOtherProgram(WPARAM id) {
 void Rebuild() {
     ShowHourglass();
     WriteSettings(FALSE);
-    SaveDataFile();
-    FreeTables();
-    if (PendingIndex != -2) {
+    // A save that failed has said so; the stack stays as it is rather than being lost.
+    BOOL saved = SaveDataFile();
+    if (saved)
+        FreeTables();
+    if (saved && PendingIndex != -2) {
         AllocateTables();
         LoadDataFile();
         AddToSavedList(PendingIndex);
@@ -162,7 +164,12 @@ void Rebuild() {
     WriteSizes(WrittenSizes.maxItemBytes, WrittenSizes.maxStackItems);
     ReadSettings();
     KeepPopupOnWorkspaces();
-    ReloadStack();
+    if (saved) {
+        ReloadStack();
+    } else {
+        HideHourglass();
+        OpenDialog();
+    }
 }
 
 void SavedToStack() {

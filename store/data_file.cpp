@@ -1,6 +1,6 @@
-// Loading and saving the data file. A save writes a new file beside the system's temporary
-// files on the data directory's drive, checks every write, flushes it and only then renames
-// it over the old one, so a full disk or a crash leaves the old file whole.
+// Loading and saving the data file. A save writes a new file beside the data file, checks
+// every write, flushes it and only then renames it over the old one, so a full disk or a
+// crash leaves the old file whole.
 #include "store/data_file.h"
 
 #include "app/reports.h"
@@ -34,7 +34,7 @@ bool WriteAll(HFILE file, const void* data, UINT count) {
 }
 
 bool MakeTempBeside(LPCSTR target, LPSTR name) {
-    return GetReplacementFileName(target, PROGRAM_NAME, name, DATA_PATH_SIZE) != FALSE;
+    return GetReplacementFileName(target, PROGRAM_NAME, name, REPLACEMENT_PATH_SIZE) != FALSE;
 }
 
 void RemoveSaveLeftovers() {
@@ -399,7 +399,7 @@ static bool CopyFileOver(LPCSTR from, LPCSTR to) {
     HFILE in = _lopen(from, OF_READ);
     if (in == HFILE_ERROR)
         return false;
-    char temp[DATA_PATH_SIZE];
+    char temp[REPLACEMENT_PATH_SIZE];
     if (!MakeTempBeside(to, temp)) {
         _lclose(in);
         return false;
@@ -509,10 +509,10 @@ static bool CopySurplusSaved(LPCSTR oldPath, HFILE out, BYTE* buffer) {
     return ok;
 }
 
-void SaveDataFile() {
+BOOL SaveDataFile() {
     NormaliseDataDir();
     if (!Settings.useDataFile)
-        return;
+        return TRUE;
     char path[DATA_PATH_SIZE];
     DataFilePath(path);
 
@@ -523,18 +523,18 @@ void SaveDataFile() {
     FileState here = StateOf(path);
     if (here == FILE_UNREADABLE) {
         ReportWriteError();
-        return;
+        return FALSE;
     }
     if (!SamePath(IndexSourcePath, path) && here == FILE_READABLE) {
         if (!AdoptSavedList(path)) {
             ReportWriteError();
-            return;
+            return FALSE;
         }
     }
     FileState from = IndexSourcePath[0] ? StateOf(IndexSourcePath) : FILE_MISSING;
     if (from == FILE_UNREADABLE) {
         ReportWriteError();
-        return;
+        return FALSE;
     }
     std::strcpy(source, from == FILE_READABLE ? IndexSourcePath : "");
 
@@ -543,7 +543,7 @@ void SaveDataFile() {
         char bad[DATA_PATH_SIZE];
         if (!FreeBadFileName(bad) || !CopyFileOver(path, bad)) {
             ReportWriteError();
-            return;
+            return FALSE;
         }
         DataFileDamaged = FALSE;
     }
@@ -553,11 +553,11 @@ void SaveDataFile() {
     if (failed != TEXTS_READ) {
         if (failed != TEXTS_NO_MEMORY)
             ReportWriteError(); // the saved list cannot be read back: keep the old file
-        return;
+        return FALSE;
     }
     if (!LockTables()) {
         FreeSavedTexts(savedTexts);
-        return;
+        return FALSE;
     }
     HGLOBAL bufferHandle;
     BYTE* buffer = static_cast<BYTE*>(
@@ -566,9 +566,9 @@ void SaveDataFile() {
         UnlockTables();
         FreeSavedTexts(savedTexts);
         ReportLowMemory(0);
-        return;
+        return FALSE;
     }
-    char temp[DATA_PATH_SIZE];
+    char temp[REPLACEMENT_PATH_SIZE];
     bool haveTemp = MakeTempBeside(path, temp);
     HFILE out = haveTemp ? _lcreat(temp, 0) : HFILE_ERROR;
     if (out == HFILE_ERROR) {
@@ -579,7 +579,7 @@ void SaveDataFile() {
         FreeSavedTexts(savedTexts);
         UnlockTables();
         ReportWriteError();
-        return;
+        return FALSE;
     }
 
     PutDataHeader(buffer, Settings.maxItemBytes);
@@ -616,8 +616,6 @@ void SaveDataFile() {
         if (slot.preview[0])
             ok = WriteTextRecord(out, buffer, RECORD_STACK, text) && ok;
         GlobalUnlock(slot.text);
-        GlobalFree(slot.text);
-        slot.text = 0;
     }
     GlobalUnlock(bufferHandle);
     GlobalFree(bufferHandle);
@@ -629,10 +627,11 @@ void SaveDataFile() {
     if (!ok) {
         DosDeleteFile(temp);
         ReportWriteError();
-        return;
+        return FALSE;
     }
     // The new file's offsets differ from the index's; a later save reads its saved list
     // from the file itself.
     IndexSourcePath[0] = 0;
     SavedRecordsLeft = 0;
+    return TRUE;
 }
