@@ -11,10 +11,11 @@
 constexpr int DATA_HEADER_SIZE = 6;
 constexpr int RECORD_HEADER_SIZE = 8;
 constexpr int DATA_PATH_SIZE = 80; // a 59-character directory and "Zelbrim.dat"
-// The replacement file made beside the data file, as long as a DOS path may be: any data
-// directory made absolute ("C:DIR\" gains a backslash) takes its 21-character name.
+// The name of the replacement made beside the data file: as long as a DOS path may be, so
+// that beside any data directory (59 characters, one more once "C:DIR\" is made absolute)
+// its own name fits.
 constexpr int REPLACEMENT_PATH_SIZE = OFS_MAXPATHNAME;
-static_assert(PATH_FIELD + 1 + sizeof("~" PROGRAM_NAME "-00000000.TMP") <= REPLACEMENT_PATH_SIZE);
+static_assert(PATH_FIELD + sizeof("~" PROGRAM_NAME "-00000000.TMP") <= REPLACEMENT_PATH_SIZE);
 // The saved list holds at most this many items: the most its index takes at a load.
 constexpr uint16_t MAX_SAVED_ITEMS = 100;
 
