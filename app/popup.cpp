@@ -172,12 +172,14 @@ bool StartFromOtherProgram(WPARAM id) {
 void Rebuild() {
     ShowHourglass();
     WriteSettings(FALSE);
-    SaveDataFile();
+    // A save that failed has said so; the stack stays as it is rather than being lost.
+    BOOL saved = SaveDataFile();
     // Without the data file nothing was saved to load again: the stack goes along in
     // memory.
     HGLOBAL carried = Settings.useDataFile ? 0 : TakeStackItems();
-    FreeTables();
-    if (PendingIndex != -2) {
+    if (saved)
+        FreeTables();
+    if (saved && PendingIndex != -2) {
         AllocateTables();
         LoadDataFile();
         AddToSavedList(PendingIndex);
@@ -188,7 +190,12 @@ void Rebuild() {
     WriteSizes(WrittenSizes.maxItemBytes, WrittenSizes.maxStackItems);
     ReadSettings();
     KeepPopupOnWorkspaces();
-    ReloadStack(carried);
+    if (saved) {
+        ReloadStack(carried);
+    } else {
+        HideHourglass();
+        OpenDialog();
+    }
 }
 
 void SavedToStack() {

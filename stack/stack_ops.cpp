@@ -35,6 +35,26 @@ BOOL CaptureTakesBlock(DWORD size) {
     return size <= static_cast<DWORD>(Settings.maxItemBytes) - 2;
 }
 
+// PushText, or with onlyMove set only the move of an equal item below the top to the top
+// (its new copy in the block); anything else is then refused.
+static BOOL Push(HGLOBAL block, LPCSTR text, bool onlyMove);
+
+// The text of a clipboard block too large to be stored, in a new block of its own, when it
+// is short enough to be an item's (lengths are 16 bits); null otherwise. The clipboard is
+// open.
+static char* CopyOfLargeText(HGLOBAL source, DWORD size, HGLOBAL* block) {
+    const char* from = static_cast<const char*>(GlobalLock(source));
+    if (!from)
+        return nullptr;
+    size_t length = strnlen(from, size < 0xFFFF ? size : 0xFFFF);
+    char* text =
+        length < 0xFFFF ? static_cast<char*>(AllocLocked(DWORD(length) + 3, block)) : nullptr;
+    if (text)
+        std::memcpy(text, from, length);
+    GlobalUnlock(source);
+    return text;
+}
+
 void CaptureClipboard() {
     if (!OpenClipboard(Popup))
         return;
@@ -44,11 +64,20 @@ void CaptureClipboard() {
         return;
     }
     DWORD size = GlobalSize(source);
+    HGLOBAL block;
     if (!CaptureTakesBlock(size)) {
-        CloseClipboard(); // too large: ignored whole, never cut
+        // Too large to be stored: ignored whole, never cut. The text of an item already
+        // on the stack (the copy back of one near the limit) still moves it to the top.
+        char* text = CopyOfLargeText(source, size, &block);
+        CloseClipboard();
+        if (text) {
+            BOOL moved = text[0] != 0 && Push(block, text, true);
+            GlobalUnlock(block);
+            if (!moved)
+                GlobalFree(block);
+        }
         return;
     }
-    HGLOBAL block;
     char* text = static_cast<char*>(AllocLocked(size + 3, &block));
     if (!text) {
         CloseClipboard();
@@ -76,7 +105,7 @@ void CaptureClipboard() {
         GlobalFree(block);
 }
 
-BOOL PushText(HGLOBAL block, LPCSTR text) {
+static BOOL Push(HGLOBAL block, LPCSTR text, bool onlyMove) {
     uint16_t length = static_cast<uint16_t>(lstrlen(text));
     if (length == 0)
         return FALSE;
@@ -110,6 +139,10 @@ BOOL PushText(HGLOBAL block, LPCSTR text) {
             movedUp = TRUE;
             break;
         }
+    }
+    if (onlyMove && !movedUp) {
+        UnlockTables();
+        return FALSE;
     }
 
     StackEntry& last = slots[n - 1];
@@ -157,6 +190,10 @@ BOOL PushText(HGLOBAL block, LPCSTR text) {
     AppendListFollowsPush(leftLine, movedUp);
     UnlockTables();
     return TRUE;
+}
+
+BOOL PushText(HGLOBAL block, LPCSTR text) {
+    return Push(block, text, false);
 }
 
 void RemoveItem(int16_t index) {

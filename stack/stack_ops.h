@@ -6,7 +6,8 @@
 // Takes the clipboard's text onto the stack; called on each clipboard change and at the
 // end of the data file's load.
 void CaptureClipboard();
-// Whether the capture takes a clipboard block of this size; a larger one is ignored whole.
+// Whether the capture stores a clipboard block of this size; a larger one is ignored whole,
+// unless its text is that of an item below the top, which it moves to the top.
 BOOL CaptureTakesBlock(DWORD size);
 // Puts the text (NUL-terminated, in the locked block) on top; TRUE when the stack now owns
 // the block, FALSE when the caller still owns it.

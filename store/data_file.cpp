@@ -1,6 +1,6 @@
-// Loading and saving the data file. A save writes a new file beside the system's temporary
-// files on the data directory's drive, checks every write, flushes it and only then renames
-// it over the old one, so a full disk or a crash leaves the old file whole.
+// Loading and saving the data file. A save writes a new file beside the data file, checks
+// every write, flushes it and only then renames it over the old one, so a full disk or a
+// crash leaves the old file whole.
 #include "store/data_file.h"
 
 #include "app/reports.h"
@@ -30,7 +30,7 @@ bool WriteAll(HFILE file, const void* data, UINT count) {
 }
 
 bool MakeTempBeside(LPCSTR target, LPSTR name) {
-    return GetReplacementFileName(target, PROGRAM_NAME, name, DATA_PATH_SIZE) != FALSE;
+    return GetReplacementFileName(target, PROGRAM_NAME, name, REPLACEMENT_PATH_SIZE) != FALSE;
 }
 
 void RemoveSaveLeftovers() {
@@ -395,7 +395,7 @@ static bool CopyFileOver(LPCSTR from, LPCSTR to) {
     HFILE in = _lopen(from, OF_READ);
     if (in == HFILE_ERROR)
         return false;
-    char temp[DATA_PATH_SIZE];
+    char temp[REPLACEMENT_PATH_SIZE];
     if (!MakeTempBeside(to, temp)) {
         _lclose(in);
         return false;
@@ -537,7 +537,7 @@ static bool WriteDataFileTo(LPCSTR path, LPCSTR source) {
         ReportLowMemory(0);
         return false;
     }
-    char temp[DATA_PATH_SIZE];
+    char temp[REPLACEMENT_PATH_SIZE];
     bool haveTemp = MakeTempBeside(path, temp);
     HFILE out = haveTemp ? _lcreat(temp, 0) : HFILE_ERROR;
     if (out == HFILE_ERROR) {
@@ -608,20 +608,6 @@ static bool WriteDataFileTo(LPCSTR path, LPCSTR source) {
     return ok;
 }
 
-// Every stack text released, the slots keeping their previews and lengths.
-static void ReleaseStackTexts() {
-    if (!LockTables())
-        return;
-    for (uint16_t i = 0; i < StackCapacity; ++i) {
-        StackEntry& slot = StackTableAddress[i];
-        if (slot.text) {
-            GlobalFree(slot.text);
-            slot.text = 0;
-        }
-    }
-    UnlockTables();
-}
-
 BOOL SaveDataFile() {
     NormaliseDataDir();
     if (!Settings.useDataFile)
@@ -668,8 +654,6 @@ BOOL SaveDataFile() {
 
     if (!WriteDataFileTo(path, source))
         return FALSE;
-    // After a save every stack text is released: the callers release the tables next.
-    ReleaseStackTexts();
     // The new file's offsets differ from the index's; a later save reads its saved list
     // from the file itself.
     IndexSourcePath[0] = 0;
@@ -681,7 +665,7 @@ BOOL DataDirWritable() {
     NormaliseDataDir();
     char path[DATA_PATH_SIZE];
     DataFilePath(path);
-    char temp[DATA_PATH_SIZE];
+    char temp[REPLACEMENT_PATH_SIZE];
     if (!MakeTempBeside(path, temp))
         return FALSE;
     DosDeleteFile(temp);

@@ -4,12 +4,18 @@
 #include <windows.h>
 
 #include "stack/stack_store.h"
+#include "store/settings.h"
 
 #define PROGRAM_NAME "Zelbrim"
 
 constexpr int DATA_HEADER_SIZE = 6;
 constexpr int RECORD_HEADER_SIZE = 8;
 constexpr int DATA_PATH_SIZE = 80; // a 59-character directory and "Zelbrim.dat"
+// The name of the replacement made beside the data file: as long as a DOS path may be, so
+// that beside any data directory (59 characters, one more once "C:DIR\" is made absolute)
+// its own name fits.
+constexpr int REPLACEMENT_PATH_SIZE = OFS_MAXPATHNAME;
+static_assert(PATH_FIELD + sizeof("~" PROGRAM_NAME "-00000000.TMP") <= REPLACEMENT_PATH_SIZE);
 // The saved list holds at most this many items: the most its index takes at a load.
 constexpr uint16_t MAX_SAVED_ITEMS = 100;
 
@@ -58,8 +64,8 @@ uint16_t RecordLength(const BYTE* header);
 
 // ---- Shared with the saved list -------------------------------------------------------
 // A new file, marked as the program's, beside the file that it is to replace (`target`,
-// a full DOS path); false when none could be made or its name does not fit
-// DATA_PATH_SIZE. Leftovers of interrupted saves are removed at start.
+// a full DOS path in the data directory); `name` holds REPLACEMENT_PATH_SIZE bytes. False
+// when none could be made. Leftovers of interrupted saves are removed at start.
 bool MakeTempBeside(LPCSTR target, LPSTR name);
 void RemoveSaveLeftovers();
 // Every byte or a failure.

@@ -14,7 +14,7 @@ constexpr UINT COPY_CHUNK = 32000;
 
 void AddToSavedList(int16_t stackIndex) {
     NormaliseDataDir();
-    char temp[DATA_PATH_SIZE];
+    char temp[REPLACEMENT_PATH_SIZE];
     char target[DATA_PATH_SIZE];
     DataFilePath(target);
     if (!MakeTempBeside(target, temp)) {

@@ -703,12 +703,11 @@ BOOL GetReplacementFileName(LPCSTR target, LPCSTR prefix, LPSTR tempFile, UINT s
     auto r = ResolveDosPath(target);
     if (!r)
         return FALSE;
-    std::string hostDir = DirectoryOf(FinalTarget(r->host));
-    auto dosDir = HostToDosPath(hostDir);
-    if (!dosDir)
-        return FALSE;
-    if (dosDir->back() != '\\')
-        *dosDir += '\\';
+    // In the target's directory as the caller names it, never a link target's: the name
+    // then fits whenever the caller's own path does, however deep a link leads. The rename
+    // over a link reaches its target, across file systems too.
+    std::string hostDir = DirectoryOf(r->host);
+    std::string dosDir = r->dos.substr(0, r->dos.rfind('\\') + 1);
     std::string name;
     auto nameFor = [&](unsigned n) {
         char made[64];
@@ -716,14 +715,14 @@ BOOL GetReplacementFileName(LPCSTR target, LPCSTR prefix, LPSTR tempFile, UINT s
         return name = made;
     };
     // Every name has the same length, whatever the number.
-    if (dosDir->size() + nameFor(0).size() >= size)
+    if (dosDir.size() + nameFor(0).size() >= size)
         return FALSE;
     std::string host;
     int fd = CreateExclusiveIn(hostDir, nameFor, host);
     if (fd < 0)
         return FALSE;
     close(fd);
-    std::string dos = *dosDir + name;
+    std::string dos = dosDir + name;
     std::memcpy(tempFile, dos.c_str(), dos.size() + 1);
     return TRUE;
 }

@@ -137,10 +137,11 @@ UINT GetWindowsDirectory(LPSTR buffer, UINT size);
 BOOL DosDeleteFile(LPCSTR path);
 // Replaces the target atomically, also across file systems.
 BOOL DosRenameFile(LPCSTR from, LPCSTR to);
-// A new exclusive private file for the replacement of `target`, made beside the file it
-// will replace (beside a symbolic link's target, so that the link stays), named
-// "~<prefix>-<8 hex digits>.TMP". Its DOS path goes to tempFile (size bytes); FALSE when
-// none could be made or the path does not fit.
+// A new exclusive private file for the replacement of `target`, made in the directory that
+// `target` names (also when it is a symbolic link: DosRenameFile replaces the link's
+// target and the link stays), named "~<prefix>-<8 hex digits>.TMP": the name is the
+// directory's and 14 characters more than the prefix. Its DOS path goes to tempFile (size
+// bytes); FALSE when none could be made or the path does not fit.
 BOOL GetReplacementFileName(LPCSTR target, LPCSTR prefix, LPSTR tempFile, UINT size);
 // Removes what GetReplacementFileName made with this prefix in the directory of
 // `target` and in the directory of its link target: the leftovers of interrupted saves.
