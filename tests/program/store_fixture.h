@@ -87,7 +87,7 @@ class ProgramFiles : public ScratchHome {
         return texts;
     }
 
-    // The "File write error" boxes as the spec's text and the file's name, each with its
+    // The "File write error" boxes as the program words them and the file's name, each with its
     // last line, the system's reason, left off (and required to be there).
     static std::vector<std::string> WriteErrors() {
         std::vector<std::string> texts;
