@@ -6,36 +6,59 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
+#include <cstring>
 #include <map>
+#include <poll.h>
+#include <random>
 #include <string>
 #include <vector>
 
 namespace x11test {
 
-// Owns the single-instance selection of a program named `program`. With `className`, its
-// window also names that class as a running copy's does; with `lookAlike`, a second
-// window of its own carries that class. Runs until killed.
-inline int SquatInstance(Display* dpy, const std::string& program, const char* className,
-                         bool lookAlike) {
+// How a client that holds the single-instance selection looks like a running copy.
+enum class Squat {
+    Bare,          // it only owns the selection
+    NamesClass,    // its window names a class, as a running copy's does
+    WindowOfClass, // and a second window of its own carries that class
+    PosesAsCopy,   // and that window names the first one back: all that a running copy shows
+};
+
+// Owns the single-instance selection of a program named `program`, looking like a running
+// copy of the class `className` as far as `how` says; writes the id of its window of the
+// class (or 0) to `tell` when that is not -1. Runs until killed.
+inline int SquatInstance(Display* dpy, const std::string& program, const char* className, Squat how,
+                         int tell = -1) {
     Window w = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
-    if (className) {
+    Window popup = 0;
+    if (how != Squat::Bare) {
         XChangeProperty(dpy, w, XInternAtom(dpy, "_ZELBRIM_INSTANCE_CLASS", False),
                         XInternAtom(dpy, "UTF8_STRING", False), 8, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(className),
                         static_cast<int>(strlen(className)));
-        if (lookAlike) {
-            Window popup = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 10, 10, 0, 0, 0);
-            std::string name = "zelbrim", cls = className;
-            XClassHint ch{name.data(), cls.data()};
-            XSetClassHint(dpy, popup, &ch);
-        }
+    }
+    if (how == Squat::WindowOfClass || how == Squat::PosesAsCopy) {
+        popup = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 10, 10, 0, 0, 0);
+        std::string name = "zelbrim", cls = className;
+        XClassHint ch{name.data(), cls.data()};
+        XSetClassHint(dpy, popup, &ch);
+    }
+    if (how == Squat::PosesAsCopy) {
+        long id = static_cast<long>(w);
+        XChangeProperty(dpy, popup, XInternAtom(dpy, "_ZELBRIM_INSTANCE", False), XA_WINDOW, 32,
+                        PropModeReplace, reinterpret_cast<unsigned char*>(&id), 1);
     }
     XSetSelectionOwner(dpy, XInternAtom(dpy, ("_ZELBRIM_INSTANCE_" + program).c_str(), False), w,
                        CurrentTime);
     XSync(dpy, False);
+    if (tell >= 0) {
+        std::string id = std::to_string(popup) + "\n";
+        [[maybe_unused]] ssize_t n = write(tell, id.data(), id.size());
+    }
     for (;;) {
         XEvent ev;
         XNextEvent(dpy, &ev);

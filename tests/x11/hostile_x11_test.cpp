@@ -19,19 +19,19 @@ bool Owned(const std::string& selection) {
 } // namespace
 
 TEST_F(ZelbrimX11, AnOwnerOfTheInstanceSelectionThatIsNoZelbrimDoesNotStopTheStart) {
+    using x11test::Squat;
     struct Case {
         const char* name;
-        const char* className;
-        bool lookAlike;
+        Squat how;
     } cases[] = {
-        {"a bare owner", nullptr, false},
-        {"an owner that names the class", "ZelbrimFenwold", false},
-        {"an owner with a window of the class", "ZelbrimFenwold", true},
+        {"a bare owner", Squat::Bare},
+        {"an owner that names the class", Squat::NamesClass},
+        {"an owner with a window of the class", Squat::WindowOfClass},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         pid_t squatter = x11test::ForkClient([&](Display* dpy) {
-            return x11test::SquatInstance(dpy, "zelbrim", c.className, c.lookAlike);
+            return x11test::SquatInstance(dpy, "zelbrim", "ZelbrimFenwold", c.how);
         });
         pids_.push_back(squatter);
         ASSERT_TRUE(WaitUntil([] { return Owned("_ZELBRIM_INSTANCE_zelbrim"); }));
@@ -49,3 +49,31 @@ TEST_F(ZelbrimX11, AnOwnerOfTheInstanceSelectionThatIsNoZelbrimDoesNotStopTheSta
         x11test::ClearClipboard();
     }
 }
+
+// A client that shows all that a running copy shows: the program defers to it, and says
+// so on standard error, naming the window it took for the running copy, so that a user
+// who sees no popup knows why.
+TEST_F(ZelbrimX11, ACopyThatDefersToARunningOneSaysWhichWindowItFound) {
+    int tell[2];
+    ASSERT_EQ(pipe(tell), 0);
+    pid_t poser = x11test::ForkClient([&](Display* dpy) {
+        return x11test::SquatInstance(dpy, "zelbrim", "ZelbrimFenwold", x11test::Squat::PosesAsCopy,
+                                      tell[1]);
+    });
+    pids_.push_back(poser);
+    close(tell[1]);
+    std::string told;
+    for (char c = 0; told.find('\n') == std::string::npos;) {
+        pollfd p{tell[0], POLLIN, 0};
+        ASSERT_TRUE(poll(&p, 1, 20000) == 1 && read(tell[0], &c, 1) == 1) << "the poser is silent";
+        told += c;
+    }
+    close(tell[0]);
+    std::string window = x11test::Hex(std::stoul(told));
+    std::string errors = home_ + "/errors";
+    pid_t pid = Start(errors);
+    EXPECT_EQ(WaitExit(pid, 20s), 0) << "it did not defer";
+    EXPECT_NE(ReadFile(errors).find("another copy is running (window " + window), std::string::npos)
+        << "standard error: " << ReadFile(errors);
+}
+
