@@ -140,4 +140,94 @@ inline int HoardIncr(Display* dpy, int windows, int perWindow, int pairs, int te
     }
 }
 
+// Sends `target` key and button events of its own (XSendEvent), as `xdotool key --window`
+// does: each chord of `keys` ("Down", "alt+d") pressed and released with its modifiers,
+// then a click (`clicks` presses and releases of the left button) at each point of
+// `points`, in the window's coordinates.
+inline void SendInput(Display* dpy, Window target, const std::vector<std::string>& keys,
+                      const std::vector<std::pair<int, int>>& points = {}, int clicks = 1) {
+    Window root = DefaultRootWindow(dpy), child = 0;
+    int rootX = 0, rootY = 0;
+    XTranslateCoordinates(dpy, target, root, 0, 0, &rootX, &rootY, &child);
+    auto send = [&](XEvent& ev) { XSendEvent(dpy, target, False, NoEventMask, &ev); };
+    auto key = [&](KeySym sym, bool down, unsigned int state) {
+        XEvent ev{};
+        XKeyEvent& k = ev.xkey;
+        k.type = down ? KeyPress : KeyRelease;
+        k.window = target;
+        k.root = root;
+        k.time = CurrentTime;
+        k.x = k.y = 1;
+        k.x_root = rootX + 1;
+        k.y_root = rootY + 1;
+        k.state = state;
+        k.keycode = XKeysymToKeycode(dpy, sym);
+        k.same_screen = True;
+        send(ev);
+    };
+    for (const std::string& chord : keys) {
+        std::vector<std::pair<KeySym, unsigned int>> held; // each key, with the state it adds
+        size_t from = 0;
+        for (size_t plus; (plus = chord.find('+', from)) != std::string::npos; from = plus + 1) {
+            std::string mod = chord.substr(from, plus - from);
+            held.push_back(mod == "alt"    ? std::make_pair(KeySym(XK_Alt_L), Mod1Mask)
+                           : mod == "ctrl" ? std::make_pair(KeySym(XK_Control_L), ControlMask)
+                                           : std::make_pair(KeySym(XK_Shift_L), ShiftMask));
+        }
+        held.push_back({XStringToKeysym(chord.substr(from).c_str()), 0});
+        unsigned int state = 0;
+        for (auto& [sym, mask] : held) {
+            key(sym, true, state);
+            state |= mask;
+        }
+        for (auto it = held.rbegin(); it != held.rend(); ++it) {
+            state &= ~it->second;
+            key(it->first, false, state);
+        }
+    }
+    for (auto [x, y] : points) {
+        for (int i = 0; i < clicks; ++i) {
+            for (bool down : {true, false}) {
+                XEvent ev{};
+                XButtonEvent& b = ev.xbutton;
+                b.type = down ? ButtonPress : ButtonRelease;
+                b.window = target;
+                b.root = root;
+                b.time = CurrentTime;
+                b.x = x;
+                b.y = y;
+                b.x_root = rootX + x;
+                b.y_root = rootY + y;
+                b.state = down ? 0 : Button1Mask;
+                b.button = Button1;
+                b.same_screen = True;
+                send(ev);
+            }
+        }
+    }
+    XSync(dpy, False);
+}
+
+// Sends `target` `count` drag-and-drop messages of random kinds and contents.
+inline void XdndStorm(Display* dpy, Window target, long count) {
+    const char* kinds[] = {"XdndEnter", "XdndPosition", "XdndLeave", "XdndDrop"};
+    Atom types[4];
+    for (int i = 0; i < 4; ++i) {
+        types[i] = XInternAtom(dpy, kinds[i], False);
+    }
+    std::mt19937 random(20270101);
+    for (long i = 0; i < count; ++i) {
+        XEvent ev{};
+        ev.xclient.type = ClientMessage;
+        ev.xclient.window = target;
+        ev.xclient.message_type = types[random() % 4];
+        ev.xclient.format = 32;
+        for (long& l : ev.xclient.data.l) {
+            l = static_cast<long>(random());
+        }
+        XSendEvent(dpy, target, False, NoEventMask, &ev);
+    }
+    XSync(dpy, False);
+}
+
 } // namespace x11test

@@ -77,3 +77,194 @@ TEST_F(ZelbrimX11, ACopyThatDefersToARunningOneSaysWhichWindowItFound) {
         << "standard error: " << ReadFile(errors);
 }
 
+namespace {
+
+// Points all over a window, 4 pixels apart, in its own coordinates.
+std::vector<std::pair<int, int>> AllOver(const std::string& window) {
+    ScreenBox box = WindowBox(window);
+    std::vector<std::pair<int, int>> points;
+    for (int y = 2; y < box.height; y += 4)
+        for (int x = 2; x < box.width; x += 4)
+            points.push_back({x, y});
+    return points;
+}
+
+// The windows shown with a title that matches.
+std::vector<std::string> Shown(const std::string& pattern) {
+    std::istringstream in(
+        Shell("xdotool search --onlyvisible --name '" + pattern + "' 2>/dev/null"));
+    std::vector<std::string> ids;
+    for (std::string id; in >> id;)
+        ids.push_back(id);
+    return ids;
+}
+
+std::string Named(const std::string& pattern) {
+    std::vector<std::string> ids = Shown(pattern);
+    return ids.size() == 1 ? ids[0] : "";
+}
+
+// The titles of the windows shown, for a test that fails to tell what it saw.
+std::string Titles() {
+    return Shell("xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null");
+}
+
+// The boxes of the conversions: the count's, and those that say why nothing changed.
+std::vector<std::string> Boxes() {
+    return Shown("^(Zelbrim|Clipboard)$");
+}
+
+} // namespace
+
+// Keys and clicks that another client sends (XSendEvent, as `xdotool key --window` does)
+// are not the user's, on any window: on the stack dialog, a message box and the append
+// dialog they do nothing, while the user's own (XTEST) still work there.
+TEST_F(ZelbrimX11, KeysAndClicksThatOtherClientsSendAreIgnoredOnEveryWindow) {
+    fs::create_directories(home_ + "/data/zelvanes");
+    std::ofstream(home_ + "/data/zelvanes/Zelbrim.dat", std::ios::binary)
+        << StackFile({"newest", "older"});
+    pid_t pid = Start();
+    std::string popup = WaitForPopup();
+    ASSERT_FALSE(popup.empty());
+    Display* dpy = Connect();
+    ASSERT_NE(dpy, nullptr);
+    auto send = [&](const std::string& window, const std::vector<std::string>& keys, int clicks) {
+        x11test::SendInput(dpy, std::stoul(window), keys, AllOver(window), clicks);
+    };
+    const std::string clipboard = ClipboardText();
+    const std::string stackDialog = "^Zelbrim - 11 bytes$";
+    // A conversion asked for from outside shows a box once all that came before it is done.
+    auto boxAfterAll = [&] {
+        PostCommand(std::stoul(popup), 435);
+        return WaitUntil([] { return Boxes().size() == 1; });
+    };
+    auto closeBox = [&](const std::string& box) { // as its close button does
+        XEvent close{};
+        close.xclient.type = ClientMessage;
+        close.xclient.window = std::stoul(box);
+        close.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+        close.xclient.format = 32;
+        close.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
+        XSendEvent(dpy, close.xclient.window, False, NoEventMask, &close);
+        XFlush(dpy);
+        return WaitUntil([&] {
+            std::vector<std::string> boxes = Boxes();
+            return std::find(boxes.begin(), boxes.end(), box) == boxes.end();
+        });
+    };
+
+    // The stack dialog: Down and Enter would copy the older item back, Alt+D, Delete or a
+    // click on Del delete one, Alt+X end the program.
+    PostCommand(std::stoul(popup), 417);
+    std::string dialog;
+    ASSERT_TRUE(WaitUntil([&] { return !(dialog = Named(stackDialog)).empty(); })) << Titles();
+    send(dialog, {"Down", "Return", "alt+d", "Delete", "alt+x"}, 1);
+    ASSERT_TRUE(boxAfterAll()) << Titles();
+    EXPECT_EQ(WaitExit(pid, 0ms), -1) << "the program ended";
+    EXPECT_EQ(Named(stackDialog), dialog) << "an item was deleted";
+    EXPECT_EQ(ClipboardText(), clipboard) << "an item was copied back";
+    ASSERT_TRUE(closeBox(Boxes().at(0)));
+
+    // A message box the user opened (the character count): Enter, Esc and a click on its
+    // button would answer it. A second box, asked for from outside, comes after them.
+    Shell("xdotool mousemove --window " + dialog + " 40 4 click 1");
+    ASSERT_TRUE(WaitUntil([&] { return ActiveWindow() == dialog; })) << ActiveWindow();
+    Shell("xdotool key alt+c");
+    ASSERT_TRUE(WaitUntil([] { return Boxes().size() == 1; })) << Titles();
+    std::string box = Boxes().at(0);
+    send(box, {"Return", "Escape", "space"}, 1);
+    PostCommand(std::stoul(popup), 435);
+    std::vector<std::string> boxes;
+    ASSERT_TRUE(WaitUntil([&] {
+        boxes = Boxes();
+        return std::any_of(boxes.begin(), boxes.end(), [&](auto& b) { return b != box; });
+    })) << Titles();
+    EXPECT_NE(std::find(boxes.begin(), boxes.end(), box), boxes.end()) << "the box was answered";
+    for (const std::string& b : boxes) {
+        if (b != box) {
+            ASSERT_TRUE(closeBox(b));
+        }
+    }
+    ASSERT_TRUE(closeBox(box));
+
+    // The append dialog, opened by the user: Enter would append to the first item.
+    Shell("xdotool mousemove --window " + dialog + " 40 4 click 1");
+    ASSERT_TRUE(WaitUntil([&] { return ActiveWindow() == dialog; })) << ActiveWindow();
+    Shell("xdotool key alt+n");
+    std::string append;
+    ASSERT_TRUE(WaitUntil([&] {
+        return !(append = Named("^Append selection to First item in stack$")).empty();
+    })) << Titles();
+    send(append, {"Return", "alt+a"}, 1);
+    ASSERT_TRUE(boxAfterAll()) << Titles();
+    EXPECT_EQ(Named(stackDialog), dialog) << "the first item was rewritten";
+    EXPECT_EQ(ClipboardText().find('\n'), std::string::npos) << "an appended text was copied";
+    ASSERT_TRUE(closeBox(Boxes().at(0)));
+
+    // The user's own keys are taken: Esc closes the append dialog, Down and Enter copy the
+    // older item back.
+    ASSERT_TRUE(WaitUntil([&] { return ActiveWindow() == append; })) << ActiveWindow();
+    Shell("xdotool key Escape");
+    ASSERT_TRUE(WaitUntil([&] { return ActiveWindow() == dialog; })) << ActiveWindow();
+    Shell("xdotool key --delay 60 Down Return");
+    EXPECT_EQ(ClipboardBecomes("older"), "older");
+    EXPECT_EQ(Terminate(pid), 0);
+    EXPECT_EQ(DataFile(), StackFile({"older", "newest"}));
+}
+
+namespace {
+
+// The resident memory of a process, in kB, from /proc.
+long ResidentKb(pid_t pid) {
+    std::istringstream status(ReadFile("/proc/" + std::to_string(pid) + "/status"));
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    return 0;
+}
+
+} // namespace
+
+// A storm of 200,000 drag-and-drop messages of random kinds and contents costs the program
+// at most a few MB while it lasts, which it gives back, and a drop after the storm is taken.
+TEST_F(ZelbrimX11, AStormOfDragAndDropMessagesCostsLittleMemoryAndADropAfterItIsTaken) {
+    // AddressSanitizer keeps freed memory aside (256 MB of it) to catch late uses, which
+    // would count every buffer the storm passes through.
+    asanOptions_ += ":quarantine_size_mb=0";
+    pid_t pid = Start();
+    std::string popup = WaitForPopup();
+    ASSERT_FALSE(popup.empty());
+    Copy("before the storm"); // its loop runs
+    ASSERT_TRUE(CopyTaken());
+    long before = ResidentKb(pid);
+    Window target = std::stoul(popup);
+    pid_t storm = x11test::ForkClient([&](Display* dpy) {
+        x11test::XdndStorm(dpy, target, 200000);
+        return 0;
+    });
+    long peak = before;
+    for (int status = 0; waitpid(storm, &status, WNOHANG) != storm; usleep(10000))
+        peak = std::max(peak, ResidentKb(pid));
+    Copy("behind the storm"); // its notice comes after every message of the storm
+    bool drained = CopyTaken();
+    peak = std::max(peak, ResidentKb(pid));
+    long after = ResidentKb(pid);
+    std::printf("resident memory: %ld kB before 200000 drag-and-drop messages, %ld kB at most "
+                "during them, %ld kB after\n",
+                before, peak, after);
+    ASSERT_TRUE(drained) << "the copy behind the storm was not read";
+    EXPECT_LT(peak - before, 4096) << "kB more during the storm";
+    EXPECT_LT(after - before, 2048) << "kB kept after it";
+
+    // A drag whose source names its types in a list of its own is taken.
+    std::string path = home_ + "/dropped.txt";
+    std::ofstream(path) << "x";
+    ScreenBox box = WindowBox(popup);
+    pid_t source = x11test::ForkClient([&](Display* dpy) {
+        return x11test::DragUris(dpy, target, box.x + box.width / 2, box.y + box.height / 2,
+                                 "file://" + path + "\r\n", true);
+    });
+    EXPECT_EQ(x11test::WaitChild(source), 0) << "the drop was refused";
+    EXPECT_EQ(ClipboardBecomes(path), path);
+    EXPECT_EQ(Terminate(pid), 0);
+}
