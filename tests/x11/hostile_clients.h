@@ -230,4 +230,125 @@ inline void XdndStorm(Display* dpy, Window target, long count) {
     XSync(dpy, False);
 }
 
+// Asks for the clipboard's text from `requests` windows at once and takes every transfer
+// in pieces to its end; then asks again from `retries` of the windows that were refused.
+// Writes to `tell`, for each round: how many got all of the text, the bytes of the
+// shortest of those, how many were refused, the milliseconds of the slowest refusal, how
+// many got neither within `idleMs` of the last sign of progress, and the milliseconds the
+// round took. Then waits to be killed.
+inline int ReadInParallel(Display* dpy, int requests, int retries, int idleMs, int tell) {
+    auto atom = [&](const char* n) { return XInternAtom(dpy, n, False); };
+    Atom clip = atom("CLIPBOARD"), utf8 = atom("UTF8_STRING"), incr = atom("INCR");
+    Atom prop = atom("_PARALLEL");
+    using Clock = std::chrono::steady_clock;
+    struct Reader {
+        Window w = 0;
+        Clock::time_point asked;
+        bool incr = false, done = false, refused = false;
+        size_t bytes = 0;
+    };
+    std::vector<Reader> readers(static_cast<size_t>(requests));
+    for (Reader& r : readers) {
+        r.w = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
+        XSelectInput(dpy, r.w, PropertyChangeMask);
+    }
+    auto read = [&](Window w, bool remove, Atom& type) {
+        int format = 0;
+        unsigned long n = 0, after = 0;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(dpy, w, prop, 0, 1L << 24, remove, AnyPropertyType, &type, &format, &n,
+                           &after, &data);
+        if (data) {
+            XFree(data);
+        }
+        return static_cast<size_t>(n);
+    };
+    auto round = [&](std::vector<Reader*> asking) {
+        Clock::time_point start = Clock::now();
+        for (Reader* r : asking) {
+            *r = Reader{r->w, Clock::now()};
+            XConvertSelection(dpy, clip, utf8, prop, r->w, CurrentTime);
+        }
+        XFlush(dpy);
+        auto find = [&](Window w) -> Reader* {
+            for (Reader* r : asking) {
+                if (r->w == w) {
+                    return r;
+                }
+            }
+            return nullptr;
+        };
+        size_t open = asking.size();
+        double slowestRefusal = 0;
+        Clock::time_point lastProgress = Clock::now();
+        while (open > 0 && Clock::now() - lastProgress < std::chrono::milliseconds(idleMs)) {
+            if (!XPending(dpy)) {
+                pollfd p{ConnectionNumber(dpy), POLLIN, 0};
+                poll(&p, 1, 100);
+                continue;
+            }
+            XEvent ev;
+            XNextEvent(dpy, &ev);
+            Reader* r = find(ev.xany.window);
+            if (ev.type == SelectionNotify) {
+                r = find(ev.xselection.requestor);
+            }
+            if (!r || r->done || r->refused) {
+                continue;
+            }
+            Atom type = None;
+            if (ev.type == SelectionNotify && ev.xselection.property == None) {
+                r->refused = true;
+                --open;
+                slowestRefusal = std::max(
+                    slowestRefusal,
+                    std::chrono::duration<double, std::milli>(Clock::now() - r->asked).count());
+            } else if (ev.type == SelectionNotify) {
+                size_t n = read(r->w, true, type);
+                r->incr = type == incr;
+                r->bytes = r->incr ? 0 : n;
+                r->done = !r->incr;
+                open -= r->done;
+            } else if (ev.type == PropertyNotify && r->incr && ev.xproperty.atom == prop &&
+                       ev.xproperty.state == PropertyNewValue) {
+                size_t n = read(r->w, true, type);
+                r->bytes += n;
+                r->done = n == 0;
+                open -= r->done;
+            } else {
+                continue;
+            }
+            lastProgress = Clock::now();
+        }
+        size_t whole = 0, shortest = SIZE_MAX, refused = 0;
+        for (Reader* r : asking) {
+            whole += r->done;
+            refused += r->refused;
+            if (r->done) {
+                shortest = std::min(shortest, r->bytes);
+            }
+        }
+        char line[160];
+        std::snprintf(line, sizeof line, "%zu %zu %zu %.0f %zu %.0f\n", whole, whole ? shortest : 0,
+                      refused, slowestRefusal, open,
+                      std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        [[maybe_unused]] ssize_t n = write(tell, line, strlen(line));
+    };
+    std::vector<Reader*> all;
+    for (Reader& r : readers) {
+        all.push_back(&r);
+    }
+    round(all);
+    std::vector<Reader*> again;
+    for (Reader& r : readers) {
+        if (r.refused && static_cast<int>(again.size()) < retries) {
+            again.push_back(&r);
+        }
+    }
+    round(again);
+    for (;;) {
+        pause();
+    }
+}
+
 } // namespace x11test

@@ -212,6 +212,67 @@ TEST_F(ZelbrimX11, KeysAndClicksThatOtherClientsSendAreIgnoredOnEveryWindow) {
     EXPECT_EQ(DataFile(), StackFile({"older", "newest"}));
 }
 
+// Two hundred readers ask for a 15 MB text at once: as many as the bound on transfers in
+// progress allows get all of it, the others are refused at once (the property None) rather
+// than left waiting for pieces that never come, and a refused reader that asks again gets
+// the text.
+TEST_F(ZelbrimX11, RequestsBeyondTheBoundOnTransfersInProgressAreRefusedAtOnce) {
+    pid_t pid = Start();
+    ASSERT_FALSE(WaitForPopup().empty());
+    std::string big;
+    while (big.size() < (15u << 20) - 64)
+        big += "line " + std::to_string(big.size()) + " of a large text\n";
+    Copy(big);
+    ASSERT_TRUE(CopyTaken());
+    EndLastChild(); // the program keeps the text on the clipboard
+    ASSERT_TRUE(WaitUntil([&] { return ClipboardText().size() == big.size(); }, 60s));
+
+    int tell[2];
+    ASSERT_EQ(pipe(tell), 0);
+    const int requests = 200, retries = 8, idleMs = 15000;
+    pid_t readers = x11test::ForkClient([&](Display* dpy) {
+        return x11test::ReadInParallel(dpy, requests, retries, idleMs, tell[1]);
+    });
+    pids_.push_back(readers);
+    close(tell[1]);
+    std::string report;
+    auto lines = [&] { return std::count(report.begin(), report.end(), '\n'); };
+    while (lines() < 2) {
+        pollfd p{tell[0], POLLIN, 0};
+        char buf[256];
+        ssize_t n = 0;
+        if (poll(&p, 1, 180000) != 1 || (n = read(tell[0], buf, sizeof buf)) <= 0)
+            break;
+        report.append(buf, static_cast<size_t>(n));
+    }
+    close(tell[0]);
+    struct Round {
+        size_t whole = 0, shortest = 0, refused = 0, hung = 0;
+        double slowestRefusal = 0, ms = 0;
+    } first, again;
+    std::istringstream in(report);
+    ASSERT_TRUE(in >> first.whole >> first.shortest >> first.refused >> first.slowestRefusal >>
+                first.hung >> first.ms >> again.whole >> again.shortest >> again.refused >>
+                again.slowestRefusal >> again.hung >> again.ms)
+        << "readers reported: " << report;
+    std::printf("%d readers of a %zu-byte text at once: %zu got all of it (%.1f s for the "
+                "round), %zu were refused (the slowest refusal after %.0f ms), %zu got neither "
+                "within %d s of the last progress; %d refused ones asking again: %zu got all "
+                "of it, %zu refused, %zu neither (%.1f s)\n",
+                requests, big.size(), first.whole, first.ms / 1000, first.refused,
+                first.slowestRefusal, first.hung, idleMs / 1000, retries, again.whole,
+                again.refused, again.hung, again.ms / 1000);
+    EXPECT_EQ(first.hung, 0u) << "readers left waiting";
+    EXPECT_EQ(first.whole + first.refused, size_t(requests));
+    EXPECT_GE(first.whole, win16::display::x11::kIncrInAll);
+    EXPECT_EQ(first.shortest, big.size());
+    // Refused in the pass that reads the request, not after a time limit.
+    EXPECT_LT(first.slowestRefusal, 5000.0);
+    EXPECT_EQ(again.whole, size_t(retries)) << "a reader that asked again was not served";
+    EXPECT_EQ(again.shortest, big.size());
+    EXPECT_EQ(Terminate(pid), 0);
+}
+
 namespace {
 
 // The resident memory of a process, in kB, from /proc.

@@ -36,10 +36,11 @@ constexpr DWORD kOvertakenMs = 250;
 constexpr int kFetchSlots = 16;
 
 // Serving our content: transfers in pieces in progress, per requestor window and in all
-// (beyond that the one that has waited longest for its next piece ends), and the pairs
-// of one MULTIPLE request.
+// (beyond that a request is refused), how long one waits for its reader to take the next
+// piece, and the pairs of one MULTIPLE request.
 constexpr size_t kIncrPerRequestor = 4;
 constexpr size_t kIncrInAll = 32;
+constexpr DWORD kIncrOutTimeoutMs = kClipboardTimeoutMs * 5;
 constexpr size_t kMultiplePairs = 32;
 
 // Drops: the uri-list is bounded, so are the names in it.
