@@ -314,8 +314,10 @@ TEST_F(ZelbrimX11, AStormOfDragAndDropMessagesCostsLittleMemoryAndADropAfterItIs
                 "during them, %ld kB after\n",
                 before, peak, after);
     ASSERT_TRUE(drained) << "the copy behind the storm was not read";
-    EXPECT_LT(peak - before, 4096) << "kB more during the storm";
-    EXPECT_LT(after - before, 2048) << "kB kept after it";
+    // Unbounded, the storm took some 40 MB for good; under AddressSanitizer its allocator
+    // keeps up to 3 MB of what passed through, which a plain build gives back.
+    EXPECT_LT(peak - before, 6144) << "kB more during the storm";
+    EXPECT_LT(after - before, 4096) << "kB kept after it";
 
     // A drag whose source names its types in a list of its own is taken.
     std::string path = home_ + "/dropped.txt";
