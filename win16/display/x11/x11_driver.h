@@ -1,6 +1,7 @@
-// The X11 driver's state, shared by its files: connection and loop (connection.cpp),
-// windows and EWMH (surfaces.cpp), input (input.cpp), the CLIPBOARD bridge
-// (clipboard.cpp), XDND drops (xdnd.cpp), other programs and copies (foreign.cpp).
+// The X11 driver's state, shared by its files: connection and loop (connection.cpp), what
+// other clients may put in our event queue (event_filter.cpp), windows and EWMH
+// (surfaces.cpp), input (input.cpp), the CLIPBOARD bridge (clipboard.cpp), XDND drops
+// (xdnd.cpp), other programs and copies (foreign.cpp).
 #pragma once
 
 #include "display/driver.h"
