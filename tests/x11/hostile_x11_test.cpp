@@ -222,10 +222,17 @@ TEST_F(ZelbrimX11, RequestsBeyondTheBoundOnTransfersInProgressAreRefusedAtOnce) 
     std::string big;
     while (big.size() < (15u << 20) - 64)
         big += "line " + std::to_string(big.size()) + " of a large text\n";
-    Copy(big);
-    ASSERT_TRUE(CopyTaken());
-    EndLastChild(); // the program keeps the text on the clipboard
-    ASSERT_TRUE(WaitUntil([&] { return ClipboardText().size() == big.size(); }, 60s));
+    // The program keeps the text of a copy that has ended on the clipboard. A copy ended
+    // before it has answered the rest of the program's read (the password manager's hint)
+    // leaves a change without text: it is made again.
+    bool kept = false;
+    for (int attempt = 0; attempt < 3 && !kept; ++attempt) {
+        Copy(big);
+        ASSERT_TRUE(CopyTaken());
+        EndLastChild();
+        kept = WaitUntil([&] { return ClipboardText().size() == big.size(); });
+    }
+    ASSERT_TRUE(kept) << "the program never kept the text of the copy";
 
     int tell[2];
     ASSERT_EQ(pipe(tell), 0);
