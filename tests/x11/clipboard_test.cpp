@@ -336,8 +336,9 @@ long ResidentBytes() {
 }
 
 // Readers that ask for a large text again and again and never take a piece: the text is
-// kept once, their transfers are bounded, and a reader that does take its pieces still
-// gets the whole text.
+// kept once, their transfers are bounded, and a reader that does take its pieces gets the
+// whole text once theirs have waited as long as an owner's answer is waited for (it is
+// refused at once before).
 TEST_F(ClipboardTest, LargeTextIsServedFromOneCopyToABoundedNumberOfTransfers) {
     std::string big;
     for (int i = 0; big.size() < (2u << 20); ++i) {
@@ -369,7 +370,8 @@ TEST_F(ClipboardTest, LargeTextIsServedFromOneCopyToABoundedNumberOfTransfers) {
     EXPECT_LE(most, int(win16::display::x11::kIncrPerRequestor));
     EXPECT_LE(served, int(win16::display::x11::kMultiplePairs));
     EXPECT_LT(grown, 8 * long(big.size())) << "a copy of the text per request";
-    EXPECT_TRUE(Paste() == big) << "a reader that takes its pieces was refused";
+    EXPECT_TRUE(PumpUntil(*d, [&] { return Paste() == big; }))
+        << "a reader that takes its pieces was never served";
     kill(hoarder, SIGKILL);
     WaitChild(hoarder);
 }

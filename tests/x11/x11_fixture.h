@@ -10,6 +10,7 @@
 #include "gdi/surface.h"
 #include "kernel/charset.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <chrono>
@@ -427,14 +428,21 @@ inline std::string Hex(Window w) {
     return buf;
 }
 
-// The source side of XDND v5, dropping `uris` at (x, y) on `target`. Exit status: 0
-// dropped and accepted, 2 refused, 3 finished without success, 4 timeout.
-inline int DragUris(Display* dpy, Window target, int x, int y, const std::string& uris) {
+// The source side of XDND v5, dropping `uris` at (x, y) on `target`; with `typeList`, it
+// offers more types than the first message holds, so it names them all in its XdndTypeList.
+// Exit status: 0 dropped and accepted, 2 refused, 3 finished without success, 4 timeout.
+inline int DragUris(Display* dpy, Window target, int x, int y, const std::string& uris,
+                    bool typeList = false) {
     alarm(5);
     Window src = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
     auto atom = [&](const char* n) { return XInternAtom(dpy, n, False); };
     Atom sel = atom("XdndSelection"), uriList = atom("text/uri-list");
     XSetSelectionOwner(dpy, sel, src, CurrentTime);
+    if (typeList) {
+        Atom types[] = {atom("text/plain"), atom("UTF8_STRING"), atom("text/x-moz-url"), uriList};
+        XChangeProperty(dpy, src, atom("XdndTypeList"), XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(types), 4);
+    }
     auto send = [&](const char* type, long l1, long l2, long l3, long l4) {
         XEvent ev{};
         ev.xclient.type = ClientMessage;
@@ -449,7 +457,11 @@ inline int DragUris(Display* dpy, Window target, int x, int y, const std::string
         XSendEvent(dpy, target, False, NoEventMask, &ev);
         XFlush(dpy);
     };
-    send("XdndEnter", 5L << 24, static_cast<long>(uriList), 0, 0);
+    if (typeList) {
+        send("XdndEnter", (5L << 24) | 1, 0, 0, 0);
+    } else {
+        send("XdndEnter", 5L << 24, static_cast<long>(uriList), 0, 0);
+    }
     send("XdndPosition", 0, (static_cast<long>(x) << 16) | y, CurrentTime,
          static_cast<long>(atom("XdndActionCopy")));
     for (;;) {

@@ -83,7 +83,7 @@ class ZelbrimX11 : public ::testing::Test {
             setenv("HOME", home_.c_str(), 1);
             setenv("XDG_DATA_HOME", (home_ + "/data").c_str(), 1);
             setenv("XDG_STATE_HOME", (home_ + "/state").c_str(), 1);
-            setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+            setenv("ASAN_OPTIONS", asanOptions_.c_str(), 1);
             std::string exe = std::string(ZELBRIM_BINARY_DIR) + "/zelbrim";
             execl(exe.c_str(), exe.c_str(), (char*)nullptr);
             _exit(127);
@@ -191,6 +191,8 @@ class ZelbrimX11 : public ::testing::Test {
     std::string DataFile() { return ReadFile(home_ + "/data/zelvanes/Zelbrim.dat"); }
 
     std::string home_;
+    // For the program under AddressSanitizer, as Start gives them.
+    std::string asanOptions_ = "detect_leaks=0";
     std::vector<pid_t> pids_;
     int copyTold_[2] = {-1, -1};
     Display* dpy_ = nullptr;

@@ -664,12 +664,18 @@ bool X11Driver::StartIncrOut(Window requestor, Atom property, Atom type,
         return false;
     }
     if (incrOut_.size() >= kIncrInAll) {
-        // The transfer that has waited longest for its reader ends: a reader that takes
-        // its pieces is never pushed out by ones that do not.
+        // Full: the request is refused at once, so its requestor can ask again, unless a
+        // transfer has waited for its reader as long as we wait for an owner's answer. That
+        // one ends: a reader that takes its pieces is never pushed out, and one that does
+        // not holds its place only for a while.
         auto idle = std::min_element(incrOut_.begin(), incrOut_.end(),
                                      [&](const IncrOut& a, const IncrOut& b) {
                                          return static_cast<int32_t>(a.deadline - b.deadline) < 0;
                                      });
+        DWORD waited = Now() - (idle->deadline - kIncrOutTimeoutMs);
+        if (waited < kClipboardTimeoutMs) {
+            return false;
+        }
         EndIncrOut(static_cast<size_t>(idle - incrOut_.begin()));
     }
     if (!Ours(requestor)) {
@@ -683,7 +689,7 @@ bool X11Driver::StartIncrOut(Window requestor, Atom property, Atom type,
     o.property = property;
     o.type = type;
     o.data = std::move(data);
-    o.deadline = Now() + kClipboardTimeoutMs * 5;
+    o.deadline = Now() + kIncrOutTimeoutMs;
     incrOut_.push_back(std::move(o));
     return true;
 }
@@ -760,7 +766,7 @@ void X11Driver::IncrOutProgress(XPropertyEvent& pe) {
                         reinterpret_cast<const unsigned char*>(o.data->data() + o.offset),
                         static_cast<int>(n));
         o.offset += n;
-        o.deadline = Now() + kClipboardTimeoutMs * 5;
+        o.deadline = Now() + kIncrOutTimeoutMs;
         if (n == 0) {
             EndIncrOut(i);
         }

@@ -139,6 +139,7 @@ X11Driver::X11Driver(Display* dpy, const std::string& launchId) : dpy_(dpy) {
     visual_ = DefaultVisual(dpy_, screen_);
     depth_ = DefaultDepth(dpy_, screen_);
     InternAtoms();
+    FilterEvents();
     ReadScreen();
 
     char host[256] = {};
@@ -207,6 +208,7 @@ X11Driver::~X11Driver() {
         }
         XCloseDisplay(dpy_);
     }
+    UnfilterEvents();
 }
 
 void X11Driver::ConnectionLost() {
@@ -487,6 +489,7 @@ void X11Driver::DrainEvents() {
             for (int n = XEventsQueued(dpy_, QueuedAlready); n > 0 && taken_.size() < kBatch; --n) {
                 Taken t{{}, ++eventsTaken_};
                 XNextEvent(dpy_, &t.ev);
+                EventTaken(t.ev);
                 if (t.ev.type == ownerChange) {
                     owners.push_back(t);
                 } else {

@@ -160,7 +160,16 @@ bool X11Driver::AnotherInstance() {
         std::memcpy(&id, value.data(), sizeof id);
         return static_cast<Window>(id) == owner;
     };
-    if (named && FindByClass(root_, cls, 2, namesOwner)) {
+    if (Window copy = named ? FindByClass(root_, cls, 2, namesOwner) : 0) {
+        // This copy ends without a window: standard error tells why, and which window it
+        // took for the running copy.
+        std::string process;
+        if (auto pid = ReadValue32(copy, a_.netWmPid, XA_CARDINAL)) {
+            process = ", process " + std::to_string(*pid);
+        }
+        std::fprintf(stderr, "%s: another copy is running (window 0x%lx%s); handing over to it\n",
+                     program_invocation_short_name, static_cast<unsigned long>(copy),
+                     process.c_str());
         handOn_ = true;
         return true;
     }

@@ -1,7 +1,8 @@
-// The X11 driver's state, shared by its files: connection and loop (connection.cpp),
-// windows and EWMH (surfaces.cpp), input (input.cpp), the CLIPBOARD bridge
-// (clipboard.cpp), XDND drops (xdnd.cpp), other programs and copies (foreign.cpp), the
-// startup notification (startup_notification.cpp).
+// The X11 driver's state, shared by its files: connection and loop (connection.cpp), what
+// other clients may put in our event queue (event_filter.cpp), windows and EWMH
+// (surfaces.cpp), input (input.cpp), the CLIPBOARD bridge (clipboard.cpp), XDND drops
+// (xdnd.cpp), other programs and copies (foreign.cpp), the startup notification
+// (startup_notification.cpp).
 #pragma once
 
 #include "display/driver.h"
@@ -38,10 +39,11 @@ constexpr DWORD kOvertakenMs = 250;
 constexpr int kFetchSlots = 16;
 
 // Serving our content: transfers in pieces in progress, per requestor window and in all
-// (beyond that the one that has waited longest for its next piece ends), and the pairs
-// of one MULTIPLE request.
+// (beyond that a request is refused), how long one waits for its reader to take the next
+// piece, and the pairs of one MULTIPLE request.
 constexpr size_t kIncrPerRequestor = 4;
 constexpr size_t kIncrInAll = 32;
+constexpr DWORD kIncrOutTimeoutMs = kClipboardTimeoutMs * 5;
 constexpr size_t kMultiplePairs = 32;
 
 // Drops: the uri-list is bounded, so are the names in it.
@@ -215,6 +217,9 @@ struct Drag {
     Window target = 0;
     SurfaceId surface = 0;
     bool offersUris = false;
+    // The types are in the source's list, read when a position first needs them: a round
+    // trip for each message that starts a drag would read a flood of them in at once.
+    bool typesUnread = false;
     bool accepted = false;
     int x = 0, y = 0;
     bool dropping = false;
@@ -270,6 +275,8 @@ class X11Driver final : public Driver {
     Display* display() const { return dpy_; }
     // The X connection broke (Xlib's I/O error exit handler).
     void ConnectionLost();
+    // Whether an event just read from the server goes into the queue (event_filter.cpp).
+    bool AdmitEvent(const XEvent& ev);
 
   private:
     friend struct Access;
@@ -287,6 +294,12 @@ class X11Driver final : public Driver {
     // Every call of the sink goes through here, so Wait knows that something arrived.
     EventSink& Sink();
     Time ServerTime(Window w, Atom marker);
+    // event_filter.cpp: sorts the events Xlib reads before it queues them; EventTaken
+    // tells it of each event taken out of Xlib's queue.
+    void FilterEvents();
+    void UnfilterEvents();
+    bool IsXdnd(const XEvent& ev) const;
+    void EventTaken(const XEvent& ev);
     // surfaces.cpp
     Surf* Find(Window w);
     Surf* Get(SurfaceId s);
@@ -349,6 +362,7 @@ class X11Driver final : public Driver {
     std::optional<DWORD> ClipboardDeadline();
     // xdnd.cpp
     void XdndMessage(const ClientRequest& rq, Surf& sf);
+    void ReadXdndTypes();
     void XdndSelectionNotify(XSelectionEvent& se);
     void XdndFinish(bool accepted);
     void XdndTimers();
@@ -406,6 +420,7 @@ class X11Driver final : public Driver {
     std::deque<Taken> taken_; // taken from Xlib's queue, still to be dispatched
     uint64_t eventsTaken_ = 0;
     uint64_t dispatching_ = 0; // the place of the event being dispatched
+    size_t xdndQueued_ = 0;    // drag-and-drop messages in Xlib's queue
 
     std::map<SurfaceId, Surf> surfs_;
     SurfaceId nextId_ = 1;

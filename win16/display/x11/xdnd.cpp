@@ -153,21 +153,8 @@ void X11Driver::XdndMessage(const ClientRequest& rq, Surf& sf) {
         drag_.source = rq.source;
         drag_.target = sf.win;
         drag_.surface = sf.id;
-        if (rq.typeList) {
-            Atom type = None;
-            int format = 0;
-            unsigned long n = 0, after = 0;
-            unsigned char* data = nullptr;
-            if (XGetWindowProperty(dpy_, rq.source, a_.xdndTypeList, 0, 64, False, XA_ATOM, &type,
-                                   &format, &n, &after, &data) == Success &&
-                data) {
-                auto* list = reinterpret_cast<unsigned long*>(data);
-                for (unsigned long i = 0; i < n; ++i) {
-                    drag_.offersUris = drag_.offersUris || list[i] == a_.uriList;
-                }
-                XFree(data);
-            }
-        } else {
+        drag_.typesUnread = rq.typeList;
+        if (!rq.typeList) {
             for (Atom type : rq.types) {
                 drag_.offersUris = drag_.offersUris || type == a_.uriList;
             }
@@ -182,6 +169,9 @@ void X11Driver::XdndMessage(const ClientRequest& rq, Surf& sf) {
         drag_.y = rq.y;
         bool inside = drag_.x >= sf.rect.left && drag_.x < sf.rect.right &&
                       drag_.y >= sf.rect.top && drag_.y < sf.rect.bottom;
+        if (sf.acceptFiles && inside && drag_.typesUnread) {
+            ReadXdndTypes();
+        }
         drag_.accepted = sf.acceptFiles && drag_.offersUris && inside;
         SendXdnd(dpy_, rq.source, a_.xdndStatus, static_cast<long>(sf.win), drag_.accepted ? 1 : 0,
                  0, 0, drag_.accepted ? static_cast<long>(a_.xdndActionCopy) : 0);
@@ -197,6 +187,23 @@ void X11Driver::XdndMessage(const ClientRequest& rq, Surf& sf) {
         XDeleteProperty(dpy_, sf.win, a_.dropProperty);
         XConvertSelection(dpy_, a_.xdndSelection, a_.uriList, a_.dropProperty, sf.win, rq.time);
         XFlush(dpy_);
+    }
+}
+
+void X11Driver::ReadXdndTypes() {
+    drag_.typesUnread = false;
+    Atom type = None;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(dpy_, drag_.source, a_.xdndTypeList, 0, 64, False, XA_ATOM, &type,
+                           &format, &n, &after, &data) == Success &&
+        data) {
+        auto* list = reinterpret_cast<unsigned long*>(data);
+        for (unsigned long i = 0; i < n; ++i) {
+            drag_.offersUris = drag_.offersUris || list[i] == a_.uriList;
+        }
+        XFree(data);
     }
 }
 
