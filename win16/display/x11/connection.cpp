@@ -564,8 +564,8 @@ void X11Driver::Dispatch(XEvent& ev) {
                         focusLost_ = true;
                         focusLostAt_ = Now();
                     }
-                    lostToForeign_ = focusLost_;
                 }
+                activeChangedInLoss_ = focusLost_;
             }
             return;
         }

@@ -790,7 +790,7 @@ void X11Driver::FlushFocus() {
 
 void X11Driver::ConfirmFocusLoss(Window to) {
     focusLost_ = false;
-    lostToForeign_ = false;
+    activeChangedInLoss_ = false;
     if (to && !Ours(to)) {
         lastForeignActive_ = to;
     }
@@ -870,10 +870,12 @@ void X11Driver::SurfaceEvent(XEvent& ev, Surf& sf) {
         if (sf.xic) {
             XSetICFocus(sf.xic);
         }
-        if (focusLost_ && (lostToForeign_ || focused_ == sf.id)) {
-            // The focus went to another program and came back before the loss was
-            // confirmed: a new activation, from the program last seen active. (The window
-            // manager's note of that program may be overwritten before we read it.)
+        if (focusLost_ && activeChangedInLoss_) {
+            // The window manager changed the active window between our loss and this gain,
+            // so the focus was away, however briefly: a new activation, from the program
+            // last seen active. (A pass between our own windows comes as one FocusOut and
+            // FocusIn, before the window manager says anything; and its note of the other
+            // program may be overwritten before we read it.)
             ConfirmFocusLoss(lastForeignActive_);
         }
         focusLost_ = false;

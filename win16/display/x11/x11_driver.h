@@ -429,11 +429,11 @@ class X11Driver final : public Driver {
     XIM xim_ = nullptr;
     InputState keyState_;
 
-    // Focus: the surface that has it, and a loss still to be confirmed (known to be to
-    // another program once the window manager names one active).
+    // Focus: the surface that has it, and a loss still to be confirmed (during which the
+    // window manager may have changed the active window).
     SurfaceId focused_ = 0;
     bool focusLost_ = false;
-    bool lostToForeign_ = false;
+    bool activeChangedInLoss_ = false;
     DWORD focusLostAt_ = 0;
     Window lastForeignActive_ = 0;
 
