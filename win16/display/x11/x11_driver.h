@@ -1,7 +1,7 @@
 // The X11 driver's state, shared by its files: connection and loop (connection.cpp),
 // windows and EWMH (surfaces.cpp), input (input.cpp), the CLIPBOARD bridge
 // (clipboard.cpp), XDND drops (xdnd.cpp), other programs and copies (foreign.cpp), the
-// startup notification (startup_notification.cpp).
+// startup notification (startup_notification.cpp), the monitors (monitors.cpp).
 #pragma once
 
 #include "display/driver.h"
@@ -230,6 +230,7 @@ class X11Driver final : public Driver {
     int ScreenWidth() override { return screenW_; }
     int ScreenHeight() override { return screenH_; }
     int Dpi() override { return dpi_; }
+    std::vector<ScreenRect> Monitors() override;
 
     SurfaceId CreateSurface(const SurfaceParams& p) override;
     void DestroySurface(SurfaceId s) override;
@@ -298,6 +299,14 @@ class X11Driver final : public Driver {
     void KeepOnEveryDesktop(Surf& sf);
     std::optional<unsigned long> CurrentDesktop();
     void ReportConfigure(Surf& sf, XConfigureEvent& ce);
+    // monitors.cpp
+    void WatchMonitors();
+    void ReadMonitors();
+    // A change of the screen's size or of its monitors (RandR tells of the first, a
+    // configured root window of both): taken, and true.
+    bool MonitorsChanged(XEvent& ev);
+    int randrEvent_ = -1;              // -1: no RandR 1.5, the screen is one monitor
+    std::vector<ScreenRect> monitors_; // the primary one first
     std::optional<unsigned long> ReadValue32(Window w, Atom prop, Atom type);
     bool WindowManagerPresent();
     void WindowManagerChanged();
