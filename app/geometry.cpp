@@ -15,6 +15,15 @@ RECT DialogRect = {0, 0, 0, 0};
 #define MARKER_SMALL 407 // "s"
 #define MARKER_BIG 408   // "b"
 
+void FollowPopupScreen() {
+    RECT m;
+    GetMonitorRect(Popup, &m);
+    ScreenLeft = m.left;
+    ScreenTop = m.top;
+    ScreenWidth = int16_t(m.right - m.left);
+    ScreenHeight = int16_t(m.bottom - m.top);
+}
+
 void MeasurePopup(int how) {
     HDC dc = CreateIC("DISPLAY", nullptr, nullptr, nullptr);
     BOOL information = dc != 0;
@@ -51,24 +60,26 @@ void MeasurePopup(int how) {
 
     if (how != MEASURE_BEFORE_POPUP)
         GetWindowRect(Popup, &PopupRect);
+    FollowPopupScreen();
 
     PopupMetrics m{tm.tmHeight, tm.tmInternalLeading, tm.tmAveCharWidth,
                    int16_t(GetSystemMetrics(SM_CXDLGFRAME)),
                    int16_t(GetSystemMetrics(SM_CYDLGFRAME))};
     BOOL fromPerMille = how == MEASURE_PER_MILLE || how == MEASURE_BEFORE_POPUP;
-    PopupPlace p =
-        ComputePopupPlace(m, ScreenWidth, ScreenHeight, fromPerMille, Settings.popupX,
-                          Settings.popupY, int16_t(PopupRect.left), int16_t(PopupRect.top),
-                          Settings.PixelUpDown[1], &Settings.PixelUpDown[2]);
+    PopupPlace p = ComputePopupPlace(m, ScreenWidth, ScreenHeight, fromPerMille, Settings.popupX,
+                                     Settings.popupY, int16_t(PopupRect.left - ScreenLeft),
+                                     int16_t(PopupRect.top - ScreenTop), Settings.PixelUpDown[1],
+                                     &Settings.PixelUpDown[2]);
     PopupWidth = p.width;
     PopupHeight = p.height;
-    PopupRect.left = p.left;
-    PopupRect.top = p.top;
+    PopupRect.left = int16_t(ScreenLeft + p.left);
+    PopupRect.top = int16_t(ScreenTop + p.top);
 }
 
 namespace {
 BOOL WhollyOffScreen(const RECT& r) {
-    return r.bottom < 0 || r.top > ScreenHeight || r.right < 0 || r.left > ScreenWidth;
+    return r.bottom < ScreenTop || r.top > ScreenTop + ScreenHeight || r.right < ScreenLeft ||
+           r.left > ScreenLeft + ScreenWidth;
 }
 
 void ShowKeepingActivation(HWND w, int otherwise) {
@@ -87,6 +98,7 @@ void MoveToPopupCorner(HWND w) {
 } // namespace
 
 void KeepPopupOnScreen() {
+    FollowPopupScreen();
     RECT r;
     GetWindowRect(Popup, &r);
     LONG style = GetWindowLong(Popup, GWL_STYLE);
@@ -123,6 +135,8 @@ void PopupTimerTick() {
 }
 
 void PopupMoved() {
+    // Off the monitor nearest to it is off every monitor.
+    FollowPopupScreen();
     RECT r;
     GetWindowRect(Popup, &r);
     if (WhollyOffScreen(r))
@@ -193,9 +207,12 @@ RECT ChildRect(HWND dialog, int id) {
 }
 
 void MoveDialogAtPopup(HWND dialog, int16_t width, int16_t height, BOOL repaint) {
+    FollowPopupScreen();
     int16_t left, top;
-    DialogCornerAtPopup(ScreenWidth, ScreenHeight, int16_t(PopupRect.left), int16_t(PopupRect.top),
-                        width, height, &left, &top);
+    DialogCornerAtPopup(ScreenWidth, ScreenHeight, int16_t(PopupRect.left - ScreenLeft),
+                        int16_t(PopupRect.top - ScreenTop), width, height, &left, &top);
+    left = int16_t(ScreenLeft + left);
+    top = int16_t(ScreenTop + top);
     MoveWindow(dialog, left, top, width, height, repaint);
     DialogRect.left = left;
     DialogRect.top = top;

@@ -57,6 +57,11 @@ extern RECT PopupRect;
 // bottom from its width and height.
 extern RECT DialogRect;
 
+// The screen follows the popup: ScreenLeft, ScreenTop, ScreenWidth and ScreenHeight
+// become those of the monitor that holds it (the primary one while there is none). The
+// per-mille position and every clamp are relative to that monitor.
+void FollowPopupScreen();
+
 #define MEASURE_PRESENT 0      // CMD_SHOW_POPUP
 #define MEASURE_PER_MILLE 1    // KeepPopupOnScreen
 #define MEASURE_RELOAD 2       // CMD_RELOAD_SETTINGS

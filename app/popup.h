@@ -10,7 +10,10 @@
 #define POPUP_TIMER_PERIOD 5000
 
 extern HINSTANCE AppInstance;
-// Read once at start-up; the bounds the popup and the dialog are kept in.
+// The bounds the popup and the dialog are kept in: the monitor that holds the popup, the
+// primary one at start-up (FollowPopupScreen).
+extern int16_t ScreenLeft;
+extern int16_t ScreenTop;
 extern int16_t ScreenWidth;
 extern int16_t ScreenHeight;
 // 1 on Windows 3.0 (minor version 0): no topmost windows there.

@@ -2,6 +2,8 @@
 #include "app/popup.h"
 
 HINSTANCE AppInstance = 0;
+int16_t ScreenLeft = 0;
+int16_t ScreenTop = 0;
 int16_t ScreenWidth = 0;
 int16_t ScreenHeight = 0;
 BYTE IsWindows30 = 0;

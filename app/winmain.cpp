@@ -26,8 +26,7 @@ BOOL RegisterPopupClass(HINSTANCE instance) {
 
 BOOL InitApplication(HINSTANCE instance) {
     AppInstance = instance;
-    ScreenWidth = int16_t(GetSystemMetrics(SM_CXSCREEN));
-    ScreenHeight = int16_t(GetSystemMetrics(SM_CYSCREEN));
+    FollowPopupScreen();
     IsWindows30 = Windows30FromVersion(GetVersion());
     ReadSettings();
     // The only copy runs: what an interrupted save of an earlier run left is ours to remove.

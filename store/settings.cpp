@@ -121,8 +121,8 @@ void ReadSettings() {
         Settings.autoFocus = 0;
     }
     ViewMode = mode;
-    DialogRect.left = EdgeFromPerMille(Settings.popupX, ScreenWidth);
-    DialogRect.top = EdgeFromPerMille(Settings.popupY, ScreenHeight);
+    DialogRect.left = int16_t(ScreenLeft + EdgeFromPerMille(Settings.popupX, ScreenWidth));
+    DialogRect.top = int16_t(ScreenTop + EdgeFromPerMille(Settings.popupY, ScreenHeight));
 }
 
 void WriteSettings(BOOL withSizes) {
@@ -131,8 +131,8 @@ void WriteSettings(BOOL withSizes) {
         WriteSizes(Settings.maxItemBytes, Settings.maxStackItems);
     }
     if (PopupRect.right != 0) {
-        Settings.popupX = PerMilleFromEdge(PopupRect.left, ScreenWidth);
-        Settings.popupY = PerMilleFromEdge(PopupRect.top, ScreenHeight);
+        Settings.popupX = PerMilleFromEdge(int16_t(PopupRect.left - ScreenLeft), ScreenWidth);
+        Settings.popupY = PerMilleFromEdge(int16_t(PopupRect.top - ScreenTop), ScreenHeight);
     }
     SettingsRecord stored = Settings;
     if (HeldAutoFocus >= 0)

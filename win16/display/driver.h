@@ -115,6 +115,10 @@ class Driver {
     virtual int ScreenWidth() = 0;
     virtual int ScreenHeight() = 0;
     virtual int Dpi() = 0;
+    // The monitors, the primary one first. Their union need not fill the screen: with
+    // monitors of different sizes, parts of it are shown by none. One monitor, the whole
+    // screen, when the desktop tells of none.
+    virtual std::vector<ScreenRect> Monitors() { return {{0, 0, ScreenWidth(), ScreenHeight()}}; }
 
     // Surfaces.
     virtual SurfaceId CreateSurface(const SurfaceParams& p) = 0;

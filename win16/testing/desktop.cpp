@@ -104,6 +104,7 @@ Desktop::Desktop(const DesktopOptions& o) : driver_(o.width, o.height, o.dpi) {
     SelectCharset(o.utf8 ? Charset::Utf8 : Charset::Windows1252);
     SetStrictMemory(o.strictMemory);
     driver_.SetAnotherInstance(o.anotherInstance);
+    driver_.SetMonitors(o.monitors);
     driver_.SetIdleHandler([this](std::optional<DWORD> d, bool blocking) { OnIdle(d, blocking); });
     display::Install(&driver_);
     user::SetSessionEndHandler(EndOfSession);

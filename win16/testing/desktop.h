@@ -72,6 +72,9 @@ struct DesktopOptions {
     int width = 640;
     int height = 480;
     int dpi = 96;
+    // The monitors within the screen, the primary one first; none: one, the whole screen.
+    // Desktop::Driver().SetMonitors changes them while the program runs.
+    std::vector<display::ScreenRect> monitors;
     BYTE windowsMajor = 3;
     BYTE windowsMinor = 10; // 0 for Windows 3.0
     bool utf8 = true;       // the ANSI set: UTF-8, or Windows-1252 when false

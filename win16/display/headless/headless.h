@@ -55,6 +55,9 @@ class HeadlessDriver final : public Driver {
     int ScreenWidth() override { return width_; }
     int ScreenHeight() override { return height_; }
     int Dpi() override { return dpi_; }
+    std::vector<ScreenRect> Monitors() override {
+        return monitors_.empty() ? Driver::Monitors() : monitors_;
+    }
     SurfaceId CreateSurface(const SurfaceParams& p) override;
     void DestroySurface(SurfaceId s) override;
     void MoveSurface(SurfaceId s, ScreenRect r) override;
@@ -139,6 +142,8 @@ class HeadlessDriver final : public Driver {
     std::vector<std::string> exports; // every text our program put on the desktop
 
     void SetAnotherInstance(bool v) { anotherInstance_ = v; }
+    // The monitors, the primary one first; none: one monitor, the whole screen.
+    void SetMonitors(std::vector<ScreenRect> monitors) { monitors_ = std::move(monitors); }
     // The screen goes away, as a lost X display does.
     void LoseDisplay() { connected_ = false; }
     const std::string& ClaimedInstance() const { return claimed_; }
@@ -163,6 +168,7 @@ class HeadlessDriver final : public Driver {
 
     EventSink* sink_ = nullptr;
     int width_, height_, dpi_;
+    std::vector<ScreenRect> monitors_;
     DWORD now_ = 1000;
     std::deque<std::function<void(EventSink&)>> events_;
     IdleHandler idle_;

@@ -141,6 +141,7 @@ X11Driver::X11Driver(Display* dpy, const std::string& launchId) : dpy_(dpy) {
     InternAtoms();
     FilterEvents();
     ReadScreen();
+    WatchMonitors();
 
     char host[256] = {};
     if (gethostname(host, sizeof host - 1) == 0) {
@@ -167,7 +168,8 @@ X11Driver::X11Driver(Display* dpy, const std::string& launchId) : dpy_(dpy) {
         currentOwner_ = owner;
         StartFetch(owner, CurrentTime);
     }
-    XSelectInput(dpy_, root_, PropertyChangeMask);
+    // StructureNotify: a monitor set up by hand changes only the root's configuration.
+    XSelectInput(dpy_, root_, PropertyChangeMask | StructureNotifyMask);
 
     long maxReq = XExtendedMaxRequestSize(dpy_);
     if (maxReq == 0) {
@@ -518,6 +520,9 @@ void X11Driver::DrainEvents() {
 }
 
 void X11Driver::Dispatch(XEvent& ev) {
+    if (MonitorsChanged(ev)) {
+        return;
+    }
     switch (ev.type) {
     case SelectionRequest:
         ServeRequest(ev.xselectionrequest);

@@ -2,7 +2,7 @@
 // other clients may put in our event queue (event_filter.cpp), windows and EWMH
 // (surfaces.cpp), input (input.cpp), the CLIPBOARD bridge (clipboard.cpp), XDND drops
 // (xdnd.cpp), other programs and copies (foreign.cpp), the startup notification
-// (startup_notification.cpp).
+// (startup_notification.cpp), the monitors (monitors.cpp).
 #pragma once
 
 #include "display/driver.h"
@@ -235,6 +235,7 @@ class X11Driver final : public Driver {
     int ScreenWidth() override { return screenW_; }
     int ScreenHeight() override { return screenH_; }
     int Dpi() override { return dpi_; }
+    std::vector<ScreenRect> Monitors() override;
 
     SurfaceId CreateSurface(const SurfaceParams& p) override;
     void DestroySurface(SurfaceId s) override;
@@ -311,6 +312,14 @@ class X11Driver final : public Driver {
     void KeepOnEveryDesktop(Surf& sf);
     std::optional<unsigned long> CurrentDesktop();
     void ReportConfigure(Surf& sf, XConfigureEvent& ce);
+    // monitors.cpp
+    void WatchMonitors();
+    void ReadMonitors();
+    // A change of the screen's size or of its monitors (RandR tells of the first, a
+    // configured root window of both): taken, and true.
+    bool MonitorsChanged(XEvent& ev);
+    int randrEvent_ = -1;              // -1: no RandR 1.5, the screen is one monitor
+    std::vector<ScreenRect> monitors_; // the primary one first
     std::optional<unsigned long> ReadValue32(Window w, Atom prop, Atom type);
     bool WindowManagerPresent();
     void WindowManagerChanged();

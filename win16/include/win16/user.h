@@ -509,6 +509,10 @@ HWND GetLastActivePopup(HWND owner);
 // of our top-level windows on every workspace, or on the current one only. FALSE when
 // hwnd is no top-level window of ours.
 BOOL SetWindowOnEveryDesktop(HWND hwnd, BOOL every);
+// This platform's, for desktops of several monitors: the rectangle of the monitor that
+// holds the window (the one it overlaps most, else the nearest one); the primary
+// monitor's for 0 or a window that does not exist.
+void GetMonitorRect(HWND hwnd, LPRECT rect);
 // Our own top-level windows first, then other programs' (by class; a title, when given,
 // must match too). Returns 0 when none.
 HWND FindWindow(LPCSTR className, LPCSTR windowName);
