@@ -2,6 +2,9 @@
 // the registration of the system classes.
 #include "user/controls_internal.h"
 
+#include "kernel/charset.h"
+
+#include <algorithm>
 #include <cctype>
 #include <map>
 
@@ -92,6 +95,40 @@ void Line(HDC dc, int x1, int y1, int x2, int y2, COLORREF color) {
 void DrawLabel(HDC dc, std::string_view text, RECT r, UINT format, bool prefix) {
     std::string s(text);
     DrawText(dc, s.c_str(), static_cast<int>(s.size()), &r, format | (prefix ? 0 : DT_NOPREFIX));
+}
+
+std::string ShownLine(HDC dc, const std::string& line, int room, int tabCount,
+                      const int16_t* tabs) {
+    auto width = [&](const std::string& s) {
+        return static_cast<int>(
+            LOWORD(GetTabbedTextExtent(dc, s.c_str(), static_cast<int>(s.size()), tabCount, tabs)));
+    };
+    if (width(line) <= room)
+        return line;
+    size_t blank = line.find_last_of(' ');
+    if (blank == std::string::npos || blank + 1 == line.size())
+        return line;
+    size_t gap = line.find_last_not_of(' ', blank);
+    if (gap == std::string::npos)
+        return line;
+    const std::string tail = "..." + line.substr(gap + 1);
+    // Where the characters before the last word start: the head is cut only there.
+    std::vector<size_t> starts;
+    for (size_t i = 0; i <= gap;) {
+        starts.push_back(i);
+        i += std::max<size_t>(1, DecodeAnsi(line.data() + i, gap + 1 - i).length);
+    }
+    for (size_t n = starts.size(); n > 0; --n) {
+        size_t end = n < starts.size() ? starts[n] : gap + 1;
+        // Dots and blanks at the cut would run into the three dots.
+        char last = line[end - 1];
+        if (last == '.' || last == ' ')
+            continue;
+        std::string shown = line.substr(0, end) + tail;
+        if (width(shown) <= room)
+            return shown;
+    }
+    return line;
 }
 
 char Mnemonic(std::string_view text) {
