@@ -112,23 +112,26 @@ std::string ShownLine(HDC dc, const std::string& line, int room, int tabCount,
     if (gap == std::string::npos)
         return line;
     const std::string tail = "..." + line.substr(gap + 1);
-    // Where the characters before the last word start: the head is cut only there.
-    std::vector<size_t> starts;
+    // Where each character before the last word ends: the head is cut only there.
+    std::vector<size_t> ends;
     for (size_t i = 0; i <= gap;) {
-        starts.push_back(i);
         i += std::max<size_t>(1, DecodeAnsi(line.data() + i, gap + 1 - i).length);
+        ends.push_back(std::min(i, gap + 1));
     }
-    for (size_t n = starts.size(); n > 0; --n) {
-        size_t end = n < starts.size() ? starts[n] : gap + 1;
-        // Dots and blanks at the cut would run into the three dots.
-        char last = line[end - 1];
-        if (last == '.' || last == ' ')
-            continue;
-        std::string shown = line.substr(0, end) + tail;
-        if (width(shown) <= room)
-            return shown;
+    auto shown = [&](size_t n) { return line.substr(0, ends[n - 1]) + tail; };
+    // The widths grow with the characters kept: the most that fit, by halves.
+    size_t low = 0, high = ends.size();
+    while (low < high) {
+        size_t mid = (low + high + 1) / 2;
+        if (width(shown(mid)) <= room)
+            low = mid;
+        else
+            high = mid - 1;
     }
-    return line;
+    // Dots and blanks at the cut would run into the three dots.
+    while (low > 0 && (line[ends[low - 1] - 1] == '.' || line[ends[low - 1] - 1] == ' '))
+        --low;
+    return low > 0 ? shown(low) : line;
 }
 
 char Mnemonic(std::string_view text) {
