@@ -72,8 +72,8 @@ class Survey {
             misfits_.push_back({view_, where, text, need, room});
     }
 
-    // A line of a list shown shortened still ends in its length, whole, and begins with
-    // the first 20 characters of its preview (counted here in characters kept).
+    // A list line shown shortened still ends in its length, whole, and keeps at least the
+    // first 20 characters of its preview.
     void Keeps(const std::string& where, const std::string& line, const std::string& shown) {
         std::string length = line.substr(line.find_last_of(' ') + 1);
         if (shown.size() < length.size() ||
@@ -290,6 +290,7 @@ TEST_P(DialogTextFit, NoTextOfAnyViewIsClippedAndNoScrollBarShowsWithoutNeed) {
     for (const char* start :
          {"call back about the invoice", "see you at six", "the plan for the day"})
         stack.push_back(Prose(start, 46));
+    // The largest item needs the largest limit.
     WriteHomeFile("Zelbrim.dat", DataFileBytes(saved, stack, 32000));
     WriteHomeFile(
         "ZELVANES.INI",
