@@ -15,11 +15,25 @@ class DialogScreenshots : public DialogSession, public testing::WithParamInterfa
 
 TEST_P(DialogScreenshots, EveryView) {
     const int dpi = GetParam();
+    // Among short copies, a long letter and the largest copy taken: the widest lines.
+    auto letter = [](std::string text, size_t n) {
+        while (text.size() < n)
+            text += " and the rest of the letter follows in the same plain words";
+        return text.substr(0, n);
+    };
+    Lines saved = {"a saved address", "kept for later use, a longer one",
+                   letter("Please find the minutes of the meeting", 4000)};
     WriteHomeFile("Zelbrim.dat",
-                  DataFileBytes({"a saved address", "kept for later use, a longer one"},
-                                {"Dear Sir or Madam,", "int main(void) { return 0; }",
+                  DataFileBytes(saved,
+                                {"Dear Sir or Madam,",
+                                 letter("The quick brown fox jumps over the lazy dog", 31999),
+                                 letter("Please find the minutes of the meeting", 4000),
+                                 "int main(void) { return 0; }",
                                  "https://example.org/a/long/path/to/something", "42",
-                                 "The quick brown fox jumps over the lazy dog"}));
+                                 "The quick brown fox jumps over the lazy dog"},
+                                32000));
+    WriteHomeFile("ZELVANES.INI", "[Zelbrim]\r\nClipDir=\r\nSizes=32000,200,3\r\n"
+                                  "ClipStartup=500,-1,1010100001\r\n");
     DesktopOptions options;
     options.dpi = dpi;
     // An 800 x 600 screen at 96 DPI, so that the widest view fits at every DPI.

@@ -1,11 +1,12 @@
-// Every text of every view of the stack dialog measured against the rectangle it is drawn
-// in, at 96, 120, 144 and 192 DPI: the caption, the statics, the buttons and check boxes,
-// the menu bar, each line of the lists and of the dropped list; and each list's scroll bar
-// against the lines it has to show. A failure prints the table of what does not fit.
+// Every text of every view of the stack dialog, and of its append dialog, measured against the
+// rectangle it is drawn in, at 96, 120, 144 and 192 DPI: the caption, the statics, the buttons and
+// check boxes, the menu bar, each line of the lists and of the dropped list; and each list's scroll
+// bar against the lines it has to show. A failure prints the table of what does not fit.
 #include "dialog_session.h"
 
 #include "gdi/frame.h"
 #include "gdi/style.h"
+#include "user/controls_internal.h"
 
 #include <sstream>
 
@@ -48,6 +49,16 @@ SIZE Measure(HFONT font, const std::string& text, UINT format, int width = 32000
     return SIZE{int16_t(r.right - r.left), int16_t(height)};
 }
 
+// The line as a list or a closed box shows it in `room` pixels of this font.
+std::string Shown(HFONT font, const std::string& line, int room) {
+    HDC dc = CreateIC("DISPLAY", nullptr, nullptr, nullptr);
+    HGDIOBJ old = SelectObject(dc, font ? HGDIOBJ(font) : GetStockObject(SYSTEM_FONT));
+    std::string shown = win16::ctl::ShownLine(dc, line, room);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return shown;
+}
+
 HFONT FontOf(HWND w) {
     return HFONT(SendMessage(w, WM_GETFONT, 0, 0));
 }
@@ -61,14 +72,35 @@ class Survey {
             misfits_.push_back({view_, where, text, need, room});
     }
 
+    // A list line shown shortened still ends in its length, whole, and keeps at least the
+    // first 20 characters of its preview.
+    void Keeps(const std::string& where, const std::string& line, const std::string& shown) {
+        std::string length = line.substr(line.find_last_of(' ') + 1);
+        if (shown.size() < length.size() ||
+            shown.compare(shown.size() - length.size(), length.size(), length) != 0)
+            misfits_.push_back({view_, where + " length", shown, int(length.size()), 0});
+        size_t kept = 0;
+        while (kept < shown.size() && kept < line.size() && shown[kept] == line[kept])
+            ++kept;
+        if (shown != line)
+            Fits(where + " preview kept", shown, 20, int(kept));
+    }
+
+    // A list line in `room` pixels, from its two-pixel margin.
+    void Line(const std::string& where, HFONT font, const std::string& line, int room,
+              UINT format) {
+        std::string shown = Shown(font, line, room - 2);
+        Fits(where, line, 2 + Measure(font, shown, format).cx, room);
+        Keeps(where, line, shown);
+    }
+
     // The caption's title in the caption bar, beside the system-menu box.
-    void Caption(HWND dialog, std::string title = "") {
+    void Caption(HWND dialog) {
         RECT wr = WindowRect(dialog);
         win16::FrameLayout f = win16::LayoutFrame(
             DWORD(GetWindowLong(dialog, GWL_STYLE)), DWORD(GetWindowLong(dialog, GWL_EXSTYLE)),
             GetMenu(dialog) != 0, wr.right - wr.left, wr.bottom - wr.top);
-        if (title.empty())
-            title = win16::testing::TextOf(dialog);
+        std::string title = win16::testing::TextOf(dialog);
         int room = f.caption.right - f.caption.left - 2 * win16::style::Px(2);
         Fits("caption", title, Measure(0, title, DT_SINGLELINE | DT_NOPREFIX).cx, room);
         Fits("caption height", title, Measure(0, title, DT_SINGLELINE | DT_NOPREFIX).cy,
@@ -139,8 +171,7 @@ class Survey {
                 LRESULT sel = SendMessage(c, CB_GETCURSEL, 0, 0);
                 if (sel >= 0) {
                     SendMessage(c, CB_GETLBTEXT, WPARAM(sel), reinterpret_cast<LPARAM>(line));
-                    Fits("closed box", line, Measure(font, line, DT_SINGLELINE | DT_NOPREFIX).cx,
-                         room);
+                    Line("closed box", font, line, room + 2, DT_SINGLELINE | DT_NOPREFIX);
                 }
             } else if (cls == "EDIT" && !text.empty()) {
                 Fits("edit", text, Measure(font, text, DT_SINGLELINE | DT_NOPREFIX).cx,
@@ -160,9 +191,8 @@ class Survey {
         for (LRESULT i = 0; i < n; ++i) {
             char line[160] = {};
             SendMessage(list, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(line));
-            Fits(where + " line", line,
-                 2 + Measure(font, line, DT_SINGLELINE | DT_NOPREFIX | DT_EXPANDTABS).cx,
-                 client.right);
+            Line(where + " line", font, line, client.right,
+                 DT_SINGLELINE | DT_NOPREFIX | DT_EXPANDTABS);
         }
         bool bar = GetWindowLong(list, GWL_STYLE) & WS_VSCROLL;
         int need = int(n) * row;
@@ -237,30 +267,43 @@ class DialogTextFit : public DialogSession, public testing::WithParamInterface<i
 
 TEST_P(DialogTextFit, NoTextOfAnyViewIsClippedAndNoScrollBarShowsWithoutNeed) {
     const int dpi = GetParam();
-    // A morning's copies, 230 bytes in all, in seven lines, so that the lists need their
-    // scroll bars. (A line of 25 characters and a length of three digits or more is wider
-    // than the stack list beside its bar in this face: 34 characters in 30 average letters.)
-    Lines stack = {"Dear Sir or Madam,", "int main(void) { return 0; }",
-                   "https://example.org/a/long/path/to/something", "42"};
+    // The widest lines ordinary text makes: a full preview, the dots and a length of up to
+    // five digits, newest first so that the compact view's closed box shows one.
+    const struct {
+        const char* start;
+        size_t length;
+    } widest[] = {
+        {"The quick brown fox jumps over the lazy dog", 31999},
+        {"Please find the minutes of the meeting", 4000},
+        {"The quick brown fox jumps over the lazy dog", 100},
+    };
+    Lines stack, saved = {"a saved address", "kept for later use, a longer one"};
+    for (const auto& line : widest) {
+        stack.push_back(Prose(line.start, line.length));
+        saved.push_back(Prose(line.start, line.length));
+    }
+    // And a morning's copies, in more lines than the lists show, so that they need their
+    // scroll bars.
+    for (const char* line : {"Dear Sir or Madam,", "int main(void) { return 0; }",
+                             "https://example.org/a/long/path/to/something", "42"})
+        stack.push_back(line);
     for (const char* start :
          {"call back about the invoice", "see you at six", "the plan for the day"})
         stack.push_back(Prose(start, 46));
-    WriteHomeFile("Zelbrim.dat",
-                  DataFileBytes({"a saved address", "kept for later use, a longer one",
-                                 Prose("terms of the contract", 250)},
-                                stack));
+    // The largest item needs the largest limit.
+    WriteHomeFile("Zelbrim.dat", DataFileBytes(saved, stack, 32000));
+    WriteHomeFile(
+        "ZELVANES.INI",
+        "[Zelbrim]\r\nClipDir=\r\nSizes=32000,200,5\r\nClipStartup=500,-1,1010100001\r\n");
     DesktopOptions options;
     options.dpi = dpi;
     options.width = 800 * dpi / 96;
     options.height = 600 * dpi / 96;
     Desktop& desk = Start(options);
     std::vector<Misfit> misfits;
-    auto survey = [&](const std::string& view, HWND droppedFrom = 0,
-                      const std::string& otherTitle = "") {
+    auto survey = [&](const std::string& view, HWND droppedFrom = 0, HWND dialog = 0) {
         Survey s(view);
-        s.Dialog(StackDialog);
-        if (!otherTitle.empty())
-            s.Caption(StackDialog, otherTitle);
+        s.Dialog(dialog ? dialog : StackDialog);
         if (droppedFrom)
             s.Dropped(droppedFrom, DroppedList());
         misfits.insert(misfits.end(), s.Misfits().begin(), s.Misfits().end());
@@ -281,9 +324,8 @@ TEST_P(DialogTextFit, NoTextOfAnyViewIsClippedAndNoScrollBarShowsWithoutNeed) {
         })
         .Then([&] { desk.ActivateOther(editor); })
         .Then([&] {
-            EXPECT_EQ(Caption(), "Zelbrim - 230 bytes");
-            // And a total of five digits, in the same caption bar.
-            survey("compact, collapsed", 0, "Zelbrim - 15600 bytes");
+            EXPECT_EQ(Caption(), "Zelbrim - 36329 bytes");
+            survey("compact, collapsed");
             OpenByDoubleClick();
         })
         .Then([&] { desk.Key('T', kAlt); })
@@ -303,6 +345,15 @@ TEST_P(DialogTextFit, NoTextOfAnyViewIsClippedAndNoScrollBarShowsWithoutNeed) {
         .Then([&] {
             survey("configuration");
             EXPECT_EQ(ViewMode, 13);
+            desk.Key('V', kAlt);
+            desk.Key('A');
+        })
+        .Then([&] {
+            HWND append =
+                win16::testing::FindDialogByCaption("Append selection to First item in stack");
+            ASSERT_NE(append, HWND(0));
+            survey("append", 0, append);
+            desk.Key(VK_ESCAPE);
         });
     EXPECT_TRUE(desk.Run(WinMain).scriptEnded);
     EXPECT_TRUE(misfits.empty()) << "at " << dpi << " DPI:\n" << Table(misfits);

@@ -171,6 +171,7 @@ void Paint(HWND hwnd, Combo* c) {
         s.resize(static_cast<size_t>(std::max(len, 0)));
         RECT tr = text;
         tr.left += 1;
+        s = ShownLine(dc, s, tr.right - tr.left);
         DrawLabel(dc, s, tr, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, false);
     }
     if (c->focused)

@@ -2,6 +2,9 @@
 // the registration of the system classes.
 #include "user/controls_internal.h"
 
+#include "kernel/charset.h"
+
+#include <algorithm>
 #include <cctype>
 #include <map>
 
@@ -92,6 +95,43 @@ void Line(HDC dc, int x1, int y1, int x2, int y2, COLORREF color) {
 void DrawLabel(HDC dc, std::string_view text, RECT r, UINT format, bool prefix) {
     std::string s(text);
     DrawText(dc, s.c_str(), static_cast<int>(s.size()), &r, format | (prefix ? 0 : DT_NOPREFIX));
+}
+
+std::string ShownLine(HDC dc, const std::string& line, int room, int tabCount,
+                      const int16_t* tabs) {
+    auto width = [&](const std::string& s) {
+        return static_cast<int>(
+            LOWORD(GetTabbedTextExtent(dc, s.c_str(), static_cast<int>(s.size()), tabCount, tabs)));
+    };
+    if (width(line) <= room)
+        return line;
+    size_t blank = line.find_last_of(' ');
+    if (blank == std::string::npos || blank + 1 == line.size())
+        return line;
+    size_t gap = line.find_last_not_of(' ', blank);
+    if (gap == std::string::npos)
+        return line;
+    const std::string tail = "..." + line.substr(gap + 1);
+    // Where each character before the last word ends: the head is cut only there.
+    std::vector<size_t> ends;
+    for (size_t i = 0; i <= gap;) {
+        i += std::max<size_t>(1, DecodeAnsi(line.data() + i, gap + 1 - i).length);
+        ends.push_back(std::min(i, gap + 1));
+    }
+    auto shown = [&](size_t n) { return line.substr(0, ends[n - 1]) + tail; };
+    // The widths grow with the characters kept: the most that fit, by halves.
+    size_t low = 0, high = ends.size();
+    while (low < high) {
+        size_t mid = (low + high + 1) / 2;
+        if (width(shown(mid)) <= room)
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    // Dots and blanks at the cut would run into the three dots.
+    while (low > 0 && (line[ends[low - 1] - 1] == '.' || line[ends[low - 1] - 1] == ' '))
+        --low;
+    return low > 0 ? shown(low) : line;
 }
 
 char Mnemonic(std::string_view text) {

@@ -61,6 +61,13 @@ void Line(HDC dc, int x1, int y1, int x2, int y2, COLORREF color);
 // Draws text with & mnemonics (&& shows one &).
 void DrawLabel(HDC dc, std::string_view text, RECT r, UINT format, bool prefix = true);
 
+// A list line as it is shown in `room` pixels of the DC's font, tabs expanded at the
+// stops given. A line too wide keeps its last word whole, with the blanks before it:
+// what precedes is cut at a character and ends in "...", so that a line that ends in a
+// figure ("... +31999") still shows it. A line whose last word alone does not fit, or
+// that has none, is returned as it is, to be clipped at its end.
+std::string ShownLine(HDC dc, const std::string& line, int room, int tabCount = 0,
+                      const int16_t* tabs = nullptr);
 // The mnemonic letter of a label ('&x'), upper case, or 0.
 char Mnemonic(std::string_view text);
 

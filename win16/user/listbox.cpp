@@ -180,10 +180,11 @@ void Paint(HWND hwnd, ListBox* lb) {
         } else {
             SetTextColor(dc, GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
         }
-        const std::string& t = lb->items[static_cast<size_t>(i)].text;
+        const int16_t* tabs = tabsOn && lb->tabCount ? lb->tabs : nullptr;
+        const std::string t = ShownLine(dc, lb->items[static_cast<size_t>(i)].text, rc.right - 2,
+                                        tabsOn ? lb->tabCount : 0, tabs);
         if (tabsOn) {
-            TabbedTextOut(dc, 2, y, t.c_str(), static_cast<int>(t.size()), lb->tabCount,
-                          lb->tabCount ? lb->tabs : nullptr, 2);
+            TabbedTextOut(dc, 2, y, t.c_str(), static_cast<int>(t.size()), lb->tabCount, tabs, 2);
         } else {
             TextOut(dc, 2, y, t.c_str(), static_cast<int>(t.size()));
         }
