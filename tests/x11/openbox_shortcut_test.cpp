@@ -38,6 +38,9 @@ class OpenboxShortcut : public ZelbrimX11 {
             kill(*it, SIGTERM);
             waitpid(*it, nullptr, 0);
         }
+        // The tests after this one in the same process use the shared display again.
+        if (!sharedDisplay_.empty())
+            setenv("DISPLAY", sharedDisplay_.c_str(), 1);
     }
 
     // Starts an X server of the test's own and Openbox on it with `rc` for its configuration,
@@ -61,6 +64,8 @@ class OpenboxShortcut : public ZelbrimX11 {
             ADD_FAILURE() << "the X server did not start: " << ReadFile(home_ + "/xvfb.log");
             return false;
         }
+        if (const char* shared = std::getenv("DISPLAY"))
+            sharedDisplay_ = shared;
         setenv("DISPLAY", (":" + Trim(number)).c_str(), 1);
         // What the shortcut starts finds this build's zelbrim, in the running copy's home.
         std::string env = "HOME='" + home_ + "' XDG_DATA_HOME='" + home_ + "/data' PATH='" +
@@ -94,6 +99,7 @@ class OpenboxShortcut : public ZelbrimX11 {
     }
 
     std::vector<pid_t> desktop_; // the X server, then Openbox
+    std::string sharedDisplay_;
 };
 
 TEST_F(OpenboxShortcut, TheReadmesKeybindingOpensTheStackWithTheFocusInItsList) {
