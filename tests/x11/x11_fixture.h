@@ -341,6 +341,10 @@ inline int ServeClipboard(Display* dpy, const std::string& text, int tell,
             continue;
         }
         if (AnswerTextRequest(dpy, atoms, ev.xselectionrequest, text, hint)) {
+            // The server has the text before the test hears of it: a copy ended right after
+            // its answer (its connection closed with a large request half read) would
+            // otherwise take the answer with it.
+            XSync(dpy, False);
             say('r');
         }
     }
