@@ -33,13 +33,7 @@ TEST_F(ZelbrimX11, OnlyThePopupTakesCommandsFromOtherClients) {
     // The user closes it (its close button: the window manager's request).
     Display* dpy = XOpenDisplay(nullptr);
     ASSERT_NE(dpy, nullptr);
-    XEvent close{};
-    close.xclient.type = ClientMessage;
-    close.xclient.window = std::stoul(box);
-    close.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
-    close.xclient.format = 32;
-    close.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
-    XSendEvent(dpy, close.xclient.window, False, NoEventMask, &close);
+    RequestClose(dpy, std::stoul(box));
     XCloseDisplay(dpy);
     EXPECT_TRUE(WaitUntil([] { return BoxWindows().empty(); }));
 }

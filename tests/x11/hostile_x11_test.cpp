@@ -139,14 +139,7 @@ TEST_F(ZelbrimX11, KeysAndClicksThatOtherClientsSendAreIgnoredOnEveryWindow) {
         return WaitUntil([] { return Boxes().size() == 1; });
     };
     auto closeBox = [&](const std::string& box) { // as its close button does
-        XEvent close{};
-        close.xclient.type = ClientMessage;
-        close.xclient.window = std::stoul(box);
-        close.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
-        close.xclient.format = 32;
-        close.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
-        XSendEvent(dpy, close.xclient.window, False, NoEventMask, &close);
-        XFlush(dpy);
+        RequestClose(dpy, std::stoul(box));
         return WaitUntil([&] {
             std::vector<std::string> boxes = Boxes();
             return std::find(boxes.begin(), boxes.end(), box) == boxes.end();

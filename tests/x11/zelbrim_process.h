@@ -257,6 +257,18 @@ inline std::string StackFile(const std::vector<std::string>& stack, unsigned ite
     return s;
 }
 
+// Asks a window to close as its close button does: the window manager's WM_DELETE_WINDOW.
+inline void RequestClose(Display* dpy, unsigned long window) {
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = window;
+    close.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
+    XSendEvent(dpy, window, False, NoEventMask, &close);
+    XFlush(dpy);
+}
+
 // Posts WM_COMMAND id to the popup as another program of the family does.
 inline void PostCommand(unsigned long window, long id) {
     Display* dpy = XOpenDisplay(nullptr);
