@@ -3,7 +3,7 @@
 // the set. What comes out must be well formed (no NUL in the ANSI text, every LF behind a
 // CR; valid UTF-8 the other way), and a text that the set holds exactly comes
 // back from the round trip as it was.
-#include "display/x11/x11_driver.h"
+#include "display/bridge.h"
 #include "fail.h"
 #include "kernel/charset.h"
 
@@ -15,7 +15,7 @@ namespace {
 
 using namespace win16;
 using fuzz::Fail;
-using namespace win16::display::x11;
+using namespace win16::display;
 
 bool ValidUtf8(std::string_view s) {
     Charset was = ActiveCharset();

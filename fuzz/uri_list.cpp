@@ -1,7 +1,7 @@
 // The uri-list of a drop: whatever another program offers, the paths taken are absolute,
 // free of NULs and line breaks, and bounded, at most the bounded number of them; and the paths
 // written back as a uri-list (percent-encoded) read back the same.
-#include "display/x11/x11_driver.h"
+#include "display/bridge.h"
 #include "fail.h"
 
 #include <cctype>
@@ -33,10 +33,10 @@ std::string Encode(const std::vector<std::string>& paths) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    using win16::display::x11::UriListToPaths;
+    using win16::display::UriListToPaths;
     std::string_view list(reinterpret_cast<const char*>(data), size);
     std::vector<std::string> paths = UriListToPaths(list, "zelhost");
-    if (paths.size() > win16::display::x11::kDropMaxFiles)
+    if (paths.size() > win16::display::kDropMaxFiles)
         Fail("more files than the bound");
     for (const std::string& p : paths) {
         if (p.empty() || p[0] != '/')

@@ -233,7 +233,7 @@ TEST_F(ClipboardTest, StalledOwnersCostOnlyTheirOwnChanges) {
     double ms = std::chrono::duration<double, std::milli>(rec.clipTimes.back() - copied).count();
     std::printf("capture of a copy right after 17 stalled owners: %.0f ms\n", ms);
     RecordProperty("capture_ms", std::to_string(ms));
-    EXPECT_LT(ms, double(win16::display::x11::kClipboardTimeoutMs))
+    EXPECT_LT(ms, double(win16::display::kClipboardTimeoutMs))
         << "it waited for the stalled owners to time out";
     for (size_t i = 0; i + 1 < rec.clips.size(); ++i) {
         EXPECT_FALSE(rec.clips[i].hasText) << i;
@@ -300,7 +300,7 @@ TEST_F(ClipboardTest, TrickledTransferNeitherHoldsBackTheNextCopyNorLastsForGood
     ASSERT_TRUE(PumpUntil(*d, [&] { return !rec.clips.empty() && rec.clips.back().text == text; }))
         << "the copy waited behind the trickle";
     double ms = std::chrono::duration<double, std::milli>(rec.clipTimes.back() - copied).count();
-    EXPECT_LT(ms, double(win16::display::x11::kClipboardTimeoutMs));
+    EXPECT_LT(ms, double(win16::display::kClipboardTimeoutMs));
     ASSERT_EQ(rec.clips.size(), 2u);
     EXPECT_FALSE(rec.clips[0].hasText);
 
@@ -310,11 +310,10 @@ TEST_F(ClipboardTest, TrickledTransferNeitherHoldsBackTheNextCopyNorLastsForGood
     ASSERT_TRUE(PumpUntilNewOwner(xclip));
     auto started = std::chrono::steady_clock::now();
     ASSERT_TRUE(PumpUntil(
-        *d, [&] { return rec.clips.size() == 3; },
-        int(win16::display::x11::kFetchOverallMs) + 10000));
+        *d, [&] { return rec.clips.size() == 3; }, int(win16::display::kFetchOverallMs) + 10000));
     EXPECT_FALSE(rec.clips[2].hasText);
     EXPECT_GE(std::chrono::steady_clock::now() - started,
-              std::chrono::milliseconds(win16::display::x11::kClipboardTimeoutMs))
+              std::chrono::milliseconds(win16::display::kClipboardTimeoutMs))
         << "given up although it made progress";
     for (pid_t p : {first, second}) {
         kill(p, SIGKILL);

@@ -405,7 +405,7 @@ TEST_F(DesktopTest, DropOfTwoFilesArrivesInOrder) {
 }
 
 TEST(UriListTest, FileUrisBecomeNativePaths) {
-    using win16::display::x11::UriListToPaths;
+    using win16::display::UriListToPaths;
     struct Case {
         const char* list;
         std::vector<std::string> paths;
@@ -432,7 +432,7 @@ TEST(UriListTest, FileUrisBecomeNativePaths) {
 // Every name of a local file is kept but one that a CR LF list cannot carry; the name is
 // the URI's path decoded once, so it names no other file than the URI shows.
 TEST(UriListTest, NamesOfLocalFilesAreKeptWholeButForLineBreaks) {
-    using win16::display::x11::UriListToPaths;
+    using win16::display::UriListToPaths;
     struct Case {
         const char* uri;
         const char* path; // nullptr: left out
@@ -463,7 +463,7 @@ TEST(UriListTest, NamesOfLocalFilesAreKeptWholeButForLineBreaks) {
 }
 
 TEST(KeysymTest, VirtualKeys) {
-    using win16::display::x11::KeysymToVk;
+    using win16::display::KeysymToVk;
     EXPECT_EQ(KeysymToVk(XK_a), 'A');
     EXPECT_EQ(KeysymToVk(XK_Z), 'Z');
     EXPECT_EQ(KeysymToVk(XK_7), '7');

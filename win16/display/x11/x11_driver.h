@@ -5,6 +5,7 @@
 // (startup_notification.cpp), the monitors (monitors.cpp).
 #pragma once
 
+#include "display/bridge.h"
 #include "display/driver.h"
 #include "display/x11/x11.h"
 
@@ -29,13 +30,7 @@ namespace win16::display::x11 {
 constexpr long kProtocolMagic = 0x5a4c4252; // "ZLBR"
 constexpr UINT kWmCommand = 0x0111;
 
-// Clipboard limits: UTF-8 bytes above the cap count as no text; an owner that has not
-// made progress for the timeout, or has not finished by the overall deadline, is given
-// up; so is one still unfinished a while after a later owner's text has been read.
-constexpr size_t kClipboardCap = 16u << 20;
-constexpr DWORD kClipboardTimeoutMs = 2000;
-constexpr DWORD kFetchOverallMs = 10000;
-constexpr DWORD kOvertakenMs = 250;
+// Fetches of the CLIPBOARD in flight at once, each with its own properties.
 constexpr int kFetchSlots = 16;
 
 // Serving our content: transfers in pieces in progress, per requestor window and in all
@@ -45,45 +40,6 @@ constexpr size_t kIncrPerRequestor = 4;
 constexpr size_t kIncrInAll = 32;
 constexpr DWORD kIncrOutTimeoutMs = kClipboardTimeoutMs * 5;
 constexpr size_t kMultiplePairs = 32;
-
-// Drops: the uri-list is bounded, so are the names in it.
-constexpr size_t kDropListCap = 1u << 20;
-constexpr size_t kDropMaxFiles = 4096;
-constexpr DWORD kDropTimeoutMs = 5000;
-
-// Turns a text/uri-list into native absolute paths: file:// URIs of this host only,
-// percent-decoded; comments, other schemes, malformed entries and names that hold a NUL
-// or a line break are skipped.
-std::vector<std::string> UriListToPaths(std::string_view list, std::string_view hostname);
-
-// X keysym to Windows virtual key, 0 when it has none.
-UINT KeysymToVk(unsigned long keysym);
-
-// The ANSI bytes of a UTF-8 text with LF line ends, and back.
-std::string ClipboardUtf8ToAnsi(std::string_view utf8);
-std::string ClipboardAnsiToUtf8(std::string_view ansi);
-
-// The earliest of the times it is given, each compared as a distance from `now`, so that
-// the millisecond clock may wrap between them.
-class Earliest {
-  public:
-    explicit Earliest(DWORD now) : now_(now) {}
-    void Consider(DWORD t) {
-        if (!next_ || static_cast<int32_t>(t - now_) < static_cast<int32_t>(*next_ - now_)) {
-            next_ = t;
-        }
-    }
-    void Consider(std::optional<DWORD> t) {
-        if (t) {
-            Consider(*t);
-        }
-    }
-    std::optional<DWORD> Get() const { return next_; }
-
-  private:
-    DWORD now_;
-    std::optional<DWORD> next_;
-};
 
 // Startup notification. A launch id is bounded and printable, without blanks, quotes or
 // backslashes, so that it goes into a message unquoted; anything else is no launch.
