@@ -167,10 +167,11 @@ struct Keyboard::State {
     void ScheduleRepeat(int32_t after) {
         repeatTimer = loop.At(EventLoop::Now() + static_cast<DWORD>(after), [this] {
             repeatTimer.reset();
-            xkb_keycode_t kc = *held;
             // As X11's autorepeat: presses without releases.
-            ScheduleRepeat(rate > 1000 ? 1 : 1000 / rate);
-            Deliver(kc, true);
+            Deliver(*held, true);
+            if (held && rate > 0) { // unless the program's answer stopped it
+                ScheduleRepeat(rate > 1000 ? 1 : 1000 / rate);
+            }
         });
     }
 };
@@ -241,11 +242,11 @@ void Keyboard::Key(uint32_t key, bool down) {
     if (down || s.held == kc) {
         s.StopRepeat();
     }
+    s.Deliver(kc, down);
     if (down && s.rate > 0 && xkb_keymap_key_repeats(s.keymap.get(), kc)) {
         s.held = kc;
         s.ScheduleRepeat(s.delay);
     }
-    s.Deliver(kc, down);
 }
 
 void Keyboard::Leave() {
