@@ -124,14 +124,13 @@ class WaylandDrop : public ::testing::Test {
         ASSERT_FALSE(error) << "lost the compositor";
     }
 
-    pid_t Drag(int x, int y, const std::string& list, bool stall = false) {
+    pid_t Drag(int x, int y, const std::string& list, std::string mode = "") {
         std::string exe = std::string(ZELBRIM_BINARY_DIR) + "/zelbrim_drag_source";
         std::string sx = std::to_string(x), sy = std::to_string(y);
         std::vector<char*> argv = {exe.data(), sx.data(), sy.data(),
                                    const_cast<char*>(list.c_str())};
-        std::string stallArg = "stall";
-        if (stall) {
-            argv.push_back(stallArg.data());
+        if (!mode.empty()) {
+            argv.push_back(mode.data());
         }
         argv.push_back(nullptr);
         pid_t pid = 0;
@@ -233,8 +232,21 @@ TEST_F(WaylandDrop, SurfaceThatTakesNoFilesRefusesTheDrag) {
     EXPECT_TRUE(drops_.empty());
 }
 
+TEST_F(WaylandDrop, LongListArrivesWholeAndOneAboveTheCapIsRefused) {
+    // Longer than a pipe holds: a source that writes it in one go must not be cut short.
+    EXPECT_EQ(Wait(Drag(kLeft + 50, kTop + 50, "file:///tmp/first\r\n", "pad=500000")), 0);
+    ASSERT_EQ(drops_.size(), 1u);
+    EXPECT_EQ(drops_[0].paths, (std::vector<std::string>{"/tmp/first", "/tmp/after padding"}));
+
+    drops_.clear();
+    std::string pad = "pad=" + std::to_string(kDropListCap);
+    EXPECT_EQ(Wait(Drag(kLeft + 50, kTop + 50, "file:///tmp/first\r\n", pad)), 2);
+    EXPECT_TRUE(drops_.empty());
+    EXPECT_FALSE(loop_.NextTimer());
+}
+
 TEST_F(WaylandDrop, SilentSourceTimesOutAndRefusesDropsMeanwhile) {
-    pid_t silent = Drag(kLeft + 30, kTop + 30, "file:///tmp/never\r\n", true);
+    pid_t silent = Drag(kLeft + 30, kTop + 30, "file:///tmp/never\r\n", "stall");
     // The transfer has begun once its deadline is set.
     ASSERT_EQ(Wait(silent, [this] { return loop_.NextTimer().has_value(); }), -1);
     DWORD began = EventLoop::Now();

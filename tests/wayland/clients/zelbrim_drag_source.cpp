@@ -1,8 +1,9 @@
 // A drag source for the drop tests: a window of its own, pressed by a virtual pointer of its
 // own, drags a text/uri-list to a point of the screen and releases it there.
 //
-// usage: zelbrim_drag_source X Y LIST [stall]
-// Serves LIST as text/uri-list. With "stall" it never writes, and holds the transfer open
+// usage: zelbrim_drag_source X Y LIST [stall|pad=BYTES]
+// Serves LIST as text/uri-list; "pad=BYTES" adds that many bytes of comment lines and then
+// the file /tmp/after padding. With "stall" it never writes, and holds the transfer open
 // until the target stops reading (sway cancels a source that waits when another drag
 // starts). Exits 0 when the target finished the drop, 2 when the drag was refused,
 // cancelled or stalled, 1 on any other failure (told on stderr).
@@ -11,6 +12,7 @@
 
 #include <linux/input-event-codes.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
@@ -249,11 +251,19 @@ const wl_data_source_listener kSource = {OnTarget,        OnSend,     OnCancelle
 
 int main(int argc, char** argv) {
     if (argc < 4 || argc > 5) {
-        Fail("usage: zelbrim_drag_source X Y LIST [stall]");
+        Fail("usage: zelbrim_drag_source X Y LIST [stall|pad=BYTES]");
     }
     int x = std::atoi(argv[1]), y = std::atoi(argv[2]);
     c.list = argv[3];
     c.stall = argc == 5 && !std::strcmp(argv[4], "stall");
+    if (argc == 5 && !std::strncmp(argv[4], "pad=", 4)) {
+        size_t end = c.list.size() + std::strtoul(argv[4] + 4, nullptr, 10);
+        while (c.list.size() < end) {
+            c.list += "# a comment line that only makes the list long\r\n";
+        }
+        c.list += "file:///tmp/after%20padding\r\n";
+    }
+    signal(SIGPIPE, SIG_IGN); // a target that stops reading is no crash
     c.display = wl_display_connect(nullptr);
     if (!c.display) {
         Fail("no compositor");

@@ -118,11 +118,13 @@ struct DropTarget::State {
         if (wanted && !transfer && surface) {
             site = hooks.accepting(surface); // where the surface is now
         }
+        // Only our end is non-blocking: the source's, a blocking one, may write it all at once.
         int fds[2];
-        if (!site || pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {
+        if (!site || pipe2(fds, O_CLOEXEC) != 0) {
             Destroy(offer); // unfinished: the source hears the drop failed
             return;
         }
+        fcntl(fds[0], F_SETFL, O_NONBLOCK);
         wl_data_offer_receive(offer, kUriList, fds[1]);
         close(fds[1]);
         wl_display_flush(display);
