@@ -78,6 +78,11 @@ struct Clipboard {
 
     // What the keep-alive offers: the newest text reported or exported, if it may be kept.
     std::shared_ptr<const std::string> newest;
+    // Our selections the compositor has not told us of yet: another program's selection
+    // that it tells of meanwhile was set before ours, and ours has replaced it. A
+    // compositor that never tells is waited for only so long.
+    unsigned ownUnseen = 0;
+    DWORD ownSetAt = 0;
     std::optional<EventLoop::TimerId> timer;
 
     Clipboard(EventLoop& l, wl_display* d, zwlr_data_control_manager_v1* m,
@@ -152,19 +157,28 @@ bool Contains(const std::vector<std::string>& v, std::string_view s) {
 }
 
 void Clipboard::Selection(zwlr_data_control_offer_v1* offer) {
-    if (!offer) {
-        queue.AddCleared();
-        Deliver();
-        return;
-    }
     std::vector<std::string> mimes;
-    if (auto it = offers.find(offer); it != offers.end()) {
+    if (auto it = offers.find(offer); offer && it != offers.end()) {
         mimes = std::move(it->second);
         offers.erase(it);
     }
-    if (Contains(mimes, marker)) {
-        zwlr_data_control_offer_v1_destroy(offer);
+    bool ours = offer && Contains(mimes, marker);
+    if (ours && ownUnseen) {
+        --ownUnseen;
+    }
+    if (ownUnseen && EventLoop::Now() - ownSetAt >= kClipboardTimeoutMs) {
+        ownUnseen = 0;
+    }
+    if (ours || ownUnseen) {
+        if (offer) {
+            zwlr_data_control_offer_v1_destroy(offer);
+        }
         queue.AddOwn();
+        return;
+    }
+    if (!offer) {
+        queue.AddCleared();
+        Deliver();
         return;
     }
     std::string mime = ChooseTextMime(mimes);
@@ -329,6 +343,8 @@ void Clipboard::Own(std::shared_ptr<const std::string> utf8) {
     zwlr_data_control_source_v1_offer(s.source, marker.c_str());
     zwlr_data_control_device_v1_set_selection(device, s.source);
     wl_display_flush(display);
+    ++ownUnseen;
+    ownSetAt = EventLoop::Now();
 }
 
 void Clipboard::Send(Source& s, const char* mime, int fd) {
