@@ -424,7 +424,7 @@ TEST_F(ClipWayland, OwnerThatNeverWritesCostsOnlyItsOwnChange) {
     ASSERT_GE(at, 1) << Describe(from);
     auto late = std::chrono::duration_cast<std::chrono::milliseconds>(
         reports_[static_cast<size_t>(at)].at - copiedAt);
-    EXPECT_LT(late.count(), kClipboardTimeoutMs) << "the next copy waited for the mute owner";
+    EXPECT_LT(late.count(), kClipboardTimeoutMs / 2) << "the next copy waited for the mute owner";
     const ClipboardText& muted = reports_[static_cast<size_t>(at - 1)].content;
     EXPECT_FALSE(muted.hasText) << Describe(from);
 }
