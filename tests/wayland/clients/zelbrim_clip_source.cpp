@@ -122,12 +122,12 @@ int main(int argc, char** argv) {
         zwlr_data_control_manager_v1_get_data_device(gManager, gSeat);
 
     std::vector<Copy> copies;
-    int periodMs = 0;
+    std::chrono::microseconds period{0};
     if (mode == "secret" || mode == "mute") {
         copies.push_back({argv[2], mode == "secret" ? Mode::Secret : Mode::Mute});
     } else if (mode == "pace" && argc == 5) {
         int n = std::atoi(argv[2]);
-        periodMs = std::atoi(argv[3]);
+        period = std::chrono::microseconds(static_cast<long long>(std::atof(argv[3]) * 1000));
         size_t size = static_cast<size_t>(std::atoi(argv[4]));
         for (int i = 1; i <= n; ++i) {
             std::string t = "pace " + std::to_string(i) + " ";
@@ -143,7 +143,8 @@ int main(int argc, char** argv) {
     auto next = Clock::now();
     size_t made = 0;
     for (;;) {
-        int timeout = -1;
+        timespec wait{};
+        timespec* timeout = nullptr;
         if (made < copies.size()) {
             auto now = Clock::now();
             if (now >= next) {
@@ -152,7 +153,7 @@ int main(int argc, char** argv) {
                 sentUs.push_back(std::chrono::duration_cast<std::chrono::microseconds>(
                                      Clock::now().time_since_epoch())
                                      .count());
-                next += std::chrono::milliseconds(periodMs);
+                next += period;
                 if (mode != "pace") {
                     // The compositor has it: the next program's copy comes after ours.
                     wl_display_roundtrip(dpy);
@@ -168,15 +169,16 @@ int main(int argc, char** argv) {
                 }
                 continue;
             }
-            timeout = static_cast<int>(
-                std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count() + 1);
+            long long ns = std::chrono::duration_cast<std::chrono::nanoseconds>(next - now).count();
+            wait = {static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+            timeout = &wait;
         }
         while (wl_display_prepare_read(dpy) != 0) {
             wl_display_dispatch_pending(dpy);
         }
         wl_display_flush(dpy);
         pollfd p = {wl_display_get_fd(dpy), POLLIN, 0};
-        if (poll(&p, 1, timeout) > 0) {
+        if (ppoll(&p, 1, timeout, nullptr) > 0) {
             if (wl_display_read_events(dpy) < 0) {
                 return 1;
             }
