@@ -282,26 +282,31 @@ TEST_F(ClipWayland, CopiesOfOtherProgramsArriveInOrderWithCrLf) {
     EXPECT_EQ(seen, expected) << Describe(from);
 }
 
-TEST_F(ClipWayland, TextAboveTheCapIsNoText) {
+TEST_F(ClipWayland, ContentThatIsNotTextOrTooBigIsNoText) {
     struct Case {
         size_t size;
+        const char* type;
         bool hasText;
-    } cases[] = {{kClipboardCap, true}, {kClipboardCap + 1, false}};
-    std::string path = testing::TempDir() + "/clip_cap_" + std::to_string(getpid());
+    } cases[] = {
+        {kClipboardCap, "text/plain;charset=utf-8", true},
+        {kClipboardCap + 1, "text/plain;charset=utf-8", false},
+        {100, "image/png", false},
+    };
+    std::string path = testing::TempDir() + "/clip_content_" + std::to_string(getpid());
     for (const Case& c : cases) {
-        std::string text(c.size, 'c');
-        std::ofstream(path, std::ios::binary) << text;
+        std::ofstream(path, std::ios::binary) << std::string(c.size, 'c');
         size_t from = reports_.size();
-        Run({"wl-copy"}, path.c_str());
+        Run({"wl-copy", "-t", c.type}, path.c_str());
         ASSERT_TRUE(WaitFor([&] {
             return std::any_of(reports_.begin() + static_cast<long>(from), reports_.end(),
                                [&](const Report& r) {
                                    return !r.content.hasText || r.content.text.size() == c.size;
                                });
-        })) << c.size;
+        })) << c.size
+            << " " << c.type;
         const ClipboardText& got = reports_.back().content;
-        EXPECT_EQ(got.hasText, c.hasText) << c.size;
-        EXPECT_EQ(got.text.size(), c.hasText ? c.size : 0) << c.size;
+        EXPECT_EQ(got.hasText, c.hasText) << c.size << " " << c.type;
+        EXPECT_EQ(got.text.size(), c.hasText ? c.size : 0) << c.size << " " << c.type;
     }
     std::remove(path.c_str());
 }
@@ -336,21 +341,33 @@ TEST_F(ClipWayland, OurTextIsReadInEveryTypeAndNotReportedBack) {
     EXPECT_EQ(at, static_cast<long>(from)) << Describe(from);
 }
 
-TEST_F(ClipWayland, TextOfAProgramThatQuitStaysOnTheClipboard) {
-    std::string text = Unique("kept");
-    size_t from = reports_.size();
-    Child& owner = Start({"wl-copy", "--foreground", text});
-    ASSERT_GE(WaitForText(text, from), 0) << Describe(from);
-    size_t before = reports_.size();
-    KillChild(owner);
+TEST_F(ClipWayland, TextStaysOnTheClipboardWhenItsOwnerQuits) {
+    struct Case {
+        const char* what;
+        bool bareOwner; // else the owner's process is killed
+    } cases[] = {{"owner killed", false}, {"next owner offers nothing", true}};
+    for (const Case& c : cases) {
+        std::string text = Unique("kept");
+        size_t from = reports_.size();
+        Child& owner = Start({"wl-copy", "--foreground", text});
+        ASSERT_GE(WaitForText(text, from), 0) << c.what << "; " << Describe(from);
+        size_t before = reports_.size();
+        if (c.bareOwner) {
+            Child& bare = Start({ClientPath(), "bare"});
+            ASSERT_TRUE(WaitFor([&] { return bare.output == "set\n"; })) << c.what;
+        } else {
+            KillChild(owner);
+        }
 
-    std::pair<int, std::string> pasted;
-    EXPECT_TRUE(WaitFor([&] { return (pasted = Paste()).second == text; }))
-        << "wl-paste: " << pasted.first << " '" << pasted.second << "'";
-    // Our offer of it is no other program's change.
-    std::string sentinel = Unique("after kept");
-    Run({"wl-copy", sentinel});
-    EXPECT_EQ(WaitForText(sentinel, before), static_cast<long>(before)) << Describe(before);
+        std::pair<int, std::string> pasted;
+        EXPECT_TRUE(WaitFor([&] { return (pasted = Paste()).second == text; }))
+            << c.what << "; wl-paste: " << pasted.first << " '" << pasted.second << "'";
+        // Our offer of it is no other program's change.
+        std::string sentinel = Unique("after kept");
+        Run({"wl-copy", sentinel});
+        EXPECT_EQ(WaitForText(sentinel, before), static_cast<long>(before))
+            << c.what << "; " << Describe(before);
+    }
 }
 
 TEST_F(ClipWayland, SecretIsMarkedAndGoneWithItsOwner) {

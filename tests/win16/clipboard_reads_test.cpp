@@ -150,6 +150,24 @@ TEST(ClipboardReads, ASlowOwnerIsGivenUpAndCostsOnlyItsChange) {
     }
 }
 
+TEST(ClipboardReads, OneReadTooManyGivesUpTheOldest) {
+    ChangeQueue q;
+    std::vector<ChangeQueue::Id> ids;
+    for (size_t i = 0; i < kMaxReads; ++i) {
+        EXPECT_FALSE(q.MakeRoomForRead(0).has_value());
+        ids.push_back(q.StartRead(0));
+    }
+    EXPECT_EQ(q.MakeRoomForRead(1), ids[0]);
+    auto newest = q.StartRead(1);
+    EXPECT_EQ(PopAll(q), std::vector<std::string>{"(no text)"});
+    q.Finish(newest, Text("newest"), 2);
+    EXPECT_FALSE(q.MakeRoomForRead(2).has_value());
+    for (size_t i = 1; i < kMaxReads; ++i) {
+        q.Finish(ids[i], Text("older"), 3);
+    }
+    EXPECT_EQ(PopAll(q).back(), "newest");
+}
+
 TEST(ClipboardReads, DropAllForgetsEveryChangeNotReported) {
     ChangeQueue q;
     auto a = q.StartRead(0);
@@ -158,7 +176,6 @@ TEST(ClipboardReads, DropAllForgetsEveryChangeNotReported) {
     EXPECT_EQ(q.DropAll(), (std::vector<ChangeQueue::Id>{a, c}));
     q.Finish(c, Text("late"), 1); // a read that ends after it was dropped
     EXPECT_TRUE(PopAll(q).empty());
-    EXPECT_FALSE(q.Reading(c));
     auto own = q.AddOwn();
     EXPECT_EQ(q.LastId(), own);
 }

@@ -1,8 +1,9 @@
 // A program that owns the selection through data control, as the tests need one:
 //   zelbrim_clip_source secret TEXT        TEXT marked secret by a password manager's hint
 //   zelbrim_clip_source mute TEXT          offers TEXT but never writes it, nor closes
+//   zelbrim_clip_source bare               offers no type at all
 //   zelbrim_clip_source pace N MS SIZE     N texts of SIZE bytes, one every MS milliseconds
-// With secret and mute it prints "set" once the compositor has its selection. With pace,
+// With secret, mute and bare it prints "set" once the compositor has its selection. With pace,
 // once all are made it prints "<i> <microseconds>" for each, the monotonic time
 // its request for copy i was sent, then "end". It runs until it is killed, and serves each
 // reader the text of the copy it asked.
@@ -38,7 +39,7 @@ void Global(void*, wl_registry* reg, uint32_t name, const char* iface, uint32_t)
 void GlobalRemove(void*, wl_registry*, uint32_t) {}
 const wl_registry_listener kRegistry = {Global, GlobalRemove};
 
-enum class Mode { Secret, Mute, Pace };
+enum class Mode { Secret, Mute, Bare, Pace };
 
 struct Copy {
     std::string text;
@@ -74,7 +75,7 @@ void Send(void* data, zwlr_data_control_source_v1*, const char* mime, int32_t fd
 void Cancelled(void* data, zwlr_data_control_source_v1* src) {
     auto* c = static_cast<Copy*>(data);
     zwlr_data_control_source_v1_destroy(src);
-    if (c->mode == Mode::Secret) {
+    if (c->mode == Mode::Secret || c->mode == Mode::Bare) {
         std::exit(0);
     }
 }
@@ -85,7 +86,9 @@ void Own(zwlr_data_control_device_v1* device, Copy* c) {
     zwlr_data_control_source_v1* src = zwlr_data_control_manager_v1_create_data_source(gManager);
     zwlr_data_control_source_v1_add_listener(src, &kSource, c);
     for (const char* mime : {"text/plain;charset=utf-8", "text/plain", "UTF8_STRING"}) {
-        zwlr_data_control_source_v1_offer(src, mime);
+        if (c->mode != Mode::Bare) {
+            zwlr_data_control_source_v1_offer(src, mime);
+        }
     }
     if (c->mode == Mode::Secret) {
         zwlr_data_control_source_v1_offer(src, "x-kde-passwordManagerHint");
@@ -94,14 +97,14 @@ void Own(zwlr_data_control_device_v1* device, Copy* c) {
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: zelbrim_clip_source secret|mute TEXT | pace N MS SIZE\n");
+    std::fprintf(stderr, "usage: zelbrim_clip_source secret|mute TEXT | bare | pace N MS SIZE\n");
     return 2;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
+    if (argc < 2) {
         return Usage();
     }
     std::string mode = argv[1];
@@ -123,8 +126,10 @@ int main(int argc, char** argv) {
 
     std::vector<Copy> copies;
     std::chrono::microseconds period{0};
-    if (mode == "secret" || mode == "mute") {
+    if ((mode == "secret" || mode == "mute") && argc == 3) {
         copies.push_back({argv[2], mode == "secret" ? Mode::Secret : Mode::Mute});
+    } else if (mode == "bare") {
+        copies.push_back({"", Mode::Bare});
     } else if (mode == "pace" && argc == 5) {
         int n = std::atoi(argv[2]);
         period = std::chrono::microseconds(static_cast<long long>(std::atof(argv[3]) * 1000));

@@ -220,6 +220,9 @@ void Clipboard::StartRead(zwlr_data_control_offer_v1* offer, const std::string& 
     }
     wl_display_flush(display);
 
+    if (std::optional<ChangeQueue::Id> oldest = queue.MakeRoomForRead(EventLoop::Now())) {
+        EndRead(*oldest);
+    }
     ChangeQueue::Id id = queue.StartRead(EventLoop::Now());
     Read& r = reads[id];
     r.offer = offer;
@@ -230,6 +233,7 @@ void Clipboard::StartRead(zwlr_data_control_offer_v1* offer, const std::string& 
     if (hint) {
         loop.Watch(r.hintFd, POLLIN, [this, id](short) { Readable(id, false); });
     }
+    Deliver();
     Reschedule();
 }
 

@@ -91,6 +91,18 @@ ChangeQueue::Id ChangeQueue::StartRead(DWORD now) {
     return lastId_;
 }
 
+std::optional<ChangeQueue::Id> ChangeQueue::MakeRoomForRead(DWORD now) {
+    size_t reading = static_cast<size_t>(
+        std::count_if(changes_.begin(), changes_.end(), [](const Change& c) { return !c.done; }));
+    if (reading < kMaxReads) {
+        return std::nullopt;
+    }
+    Change& oldest =
+        *std::find_if(changes_.begin(), changes_.end(), [](const Change& c) { return !c.done; });
+    GiveUp(oldest, now);
+    return oldest.id;
+}
+
 ChangeQueue::Id ChangeQueue::AddDone(SelectionResult result, DWORD now) {
     Change c;
     c.id = ++lastId_;
@@ -113,11 +125,6 @@ ChangeQueue::Change* ChangeQueue::Find(Id id) {
     auto it =
         std::find_if(changes_.begin(), changes_.end(), [&](const Change& c) { return c.id == id; });
     return it == changes_.end() ? nullptr : &*it;
-}
-
-bool ChangeQueue::Reading(Id id) const {
-    return std::any_of(changes_.begin(), changes_.end(),
-                       [&](const Change& c) { return c.id == id && !c.done; });
 }
 
 void ChangeQueue::Progress(Id id, DWORD now) {
@@ -144,6 +151,12 @@ std::optional<DWORD> ChangeQueue::OvertakenSince(const Change& c, DWORD now) con
     return first.Get();
 }
 
+void ChangeQueue::GiveUp(Change& c, DWORD now) {
+    c.done = c.givenUp = true;
+    c.doneAt = now;
+    c.result = {};
+}
+
 std::vector<ChangeQueue::Id> ChangeQueue::GiveUpDue(DWORD now) {
     std::vector<Id> given;
     for (Change& c : changes_) {
@@ -153,9 +166,7 @@ std::vector<ChangeQueue::Id> ChangeQueue::GiveUpDue(DWORD now) {
         std::optional<DWORD> overtaken = OvertakenSince(c, now);
         if (Due(now, c.progressDeadline) || Due(now, c.overallDeadline) ||
             (overtaken && Due(now, *overtaken + kOvertakenMs))) {
-            c.done = c.givenUp = true;
-            c.doneAt = now;
-            c.result = {};
+            GiveUp(c, now);
             given.push_back(c.id);
         }
     }

@@ -16,6 +16,8 @@ namespace win16::display::wayland {
 // A password manager's mark on secret content, and the most of it we read.
 constexpr std::string_view kPasswordHintMime = "x-kde-passwordManagerHint";
 constexpr size_t kPasswordHintCap = 64;
+// Reads in flight at once, as many as X11 has.
+constexpr size_t kMaxReads = 16;
 
 // The text type to read among an offer's types, the best first; empty when none is text.
 std::string ChooseTextMime(const std::vector<std::string>& mimes);
@@ -45,6 +47,9 @@ class ChangeQueue {
 
     // A change whose content is being read.
     Id StartRead(DWORD now);
+    // Before a read starts: when kMaxReads are in flight, the oldest gives up its change,
+    // never the newest owner; its id.
+    std::optional<Id> MakeRoomForRead(DWORD now);
     // A change whose outcome is known at once (no text type).
     Id AddDone(SelectionResult result, DWORD now);
     // The selection was cleared.
@@ -73,7 +78,6 @@ class ChangeQueue {
     // Forgets every change not yet reported (our own content replaced them); returns
     // the ids of the reads among them.
     std::vector<Id> DropAll();
-    bool Reading(Id id) const;
 
   private:
     struct Change {
@@ -89,6 +93,7 @@ class ChangeQueue {
     std::deque<Change> changes_;
     Id lastId_ = 0;
     Change* Find(Id id);
+    static void GiveUp(Change& c, DWORD now);
     // When a later change's outcome became known first, if one has.
     std::optional<DWORD> OvertakenSince(const Change& c, DWORD now) const;
 };
