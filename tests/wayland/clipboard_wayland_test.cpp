@@ -312,12 +312,14 @@ TEST_F(ClipWayland, ContentThatIsNotTextOrTooBigIsNoText) {
 }
 
 TEST_F(ClipWayland, OurTextIsReadInEveryTypeAndNotReportedBack) {
+    std::string big(3u << 20, 'b'); // more than a pipe holds: written as the reader reads
     struct Case {
-        const char* ansi;
+        std::string ansi;
         const char* type;
-        const char* read;
+        std::string read;
     } cases[] = {
         {"x\r\ny", "", "x\ny"},
+        {big, "", big},
         {"caf\xc3\xa9\r\n", "text/plain;charset=utf-8", "caf\xc3\xa9\n"},
         {"caf\xc3\xa9", "text/plain", "caf\xc3\xa9"},
         {"caf\xc3\xa9", "UTF8_STRING", "caf\xc3\xa9"},
@@ -329,10 +331,10 @@ TEST_F(ClipWayland, OurTextIsReadInEveryTypeAndNotReportedBack) {
     size_t from = reports_.size();
     for (const Case& c : cases) {
         clip_->Export(c.ansi);
-        from = std::min(from, reports_.size());
         auto [status, out] = Paste(c.type);
         EXPECT_EQ(status, 0) << c.type;
-        EXPECT_EQ(out, c.read) << c.type;
+        EXPECT_EQ(out.size(), c.read.size()) << c.type;
+        EXPECT_TRUE(out == c.read) << c.type << " '" << out.substr(0, 40) << "'";
     }
     // Our own selection coming back is no other program's change.
     std::string sentinel = Unique("after ours");
