@@ -215,14 +215,18 @@ class ClipWayland : public ::testing::Test {
     }
 
     std::string Describe(size_t from) const {
-        std::string s;
+        std::string s = "reports:";
         for (size_t i = from; i < reports_.size(); ++i) {
             const ClipboardText& c = reports_[i].content;
-            s += c.hasText ? "'" + c.text.substr(0, 40) + "'" : std::string("(no text)");
+            s += i > from ? ", " : " ";
+            if (c.hasText) {
+                s.append("'").append(c.text, 0, 40).append("'");
+            } else {
+                s += "(no text)";
+            }
             s += c.secret ? " (secret)" : "";
-            s += i + 1 < reports_.size() ? ", " : "";
         }
-        return "reports: " + s;
+        return s;
     }
 
     // wl-paste until it reads a selection or says there is none, as it may be started
