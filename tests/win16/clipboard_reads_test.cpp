@@ -17,6 +17,7 @@ TEST(ClipboardReads, ChoosesTheBestTextType) {
         {{"STRING", "UTF8_STRING", "text/plain;charset=utf-8", "text/plain"},
          "text/plain;charset=utf-8"},
         {{"TEXT", "text/plain", "UTF8_STRING"}, "UTF8_STRING"},
+        {{"text/plain", "text/plain;charset=UTF-8"}, "text/plain;charset=UTF-8"},
         {{"TEXT", "STRING", "text/plain"}, "text/plain"},
         {{"TEXT", "STRING"}, "STRING"},
         {{"image/png", "TEXT"}, "TEXT"},

@@ -1,6 +1,7 @@
 #include "display/wayland/clipboard_reads.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace win16::display::wayland {
 
@@ -34,6 +35,14 @@ bool IsUtf8(std::string_view s) {
     return true;
 }
 
+// Types are compared without case (some programs write UTF-8), and asked for as offered.
+bool SameType(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
 bool Due(DWORD now, DWORD t) {
     return static_cast<int32_t>(now - t) >= 0;
 }
@@ -41,11 +50,13 @@ bool Due(DWORD now, DWORD t) {
 } // namespace
 
 std::string ChooseTextMime(const std::vector<std::string>& mimes) {
-    static const char* const kPreferred[] = {"text/plain;charset=utf-8", "UTF8_STRING",
-                                             "text/plain", "STRING", "TEXT"};
-    for (const char* want : kPreferred) {
-        if (std::find(mimes.begin(), mimes.end(), want) != mimes.end()) {
-            return want;
+    static const std::string_view kPreferred[] = {"text/plain;charset=utf-8", "UTF8_STRING",
+                                                  "text/plain", "STRING", "TEXT"};
+    for (std::string_view want : kPreferred) {
+        for (const std::string& m : mimes) {
+            if (SameType(m, want)) {
+                return m;
+            }
         }
     }
     return {};
@@ -55,7 +66,8 @@ std::string SelectionBytesToUtf8(std::string_view mime, std::string_view bytes) 
     bytes = bytes.substr(0, bytes.find('\0'));
     // text/plain and TEXT name no charset: what programs send there is UTF-8 in practice,
     // and Latin-1 when it cannot be.
-    bool latin1 = mime == "STRING" || ((mime == "text/plain" || mime == "TEXT") && !IsUtf8(bytes));
+    bool latin1 = SameType(mime, "STRING") ||
+                  ((SameType(mime, "text/plain") || SameType(mime, "TEXT")) && !IsUtf8(bytes));
     return latin1 ? Latin1ToUtf8(bytes) : std::string(bytes);
 }
 
