@@ -38,6 +38,11 @@ UINT KeysymToVk(uint32_t keysym);
 std::string ClipboardUtf8ToAnsi(std::string_view utf8);
 std::string ClipboardAnsiToUtf8(std::string_view ansi);
 
+// Latin-1 (the STRING type) to UTF-8 and back; characters outside Latin-1 become '?', and
+// `exact` tells whether nothing was replaced.
+std::string Latin1ToUtf8(std::string_view latin1);
+std::string Utf8ToLatin1(std::string_view utf8, bool* exact = nullptr);
+
 // The earliest of the times it is given, each compared as a distance from `now`, so that
 // the millisecond clock may wrap between them.
 class Earliest {

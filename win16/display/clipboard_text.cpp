@@ -1,5 +1,5 @@
-// Clipboard text between the desktop (UTF-8, LF line ends) and the program (the ANSI set,
-// CR LF line ends).
+// Clipboard text between the desktop (UTF-8, LF line ends, or Latin-1 for the STRING type)
+// and the program (the ANSI set, CR LF line ends).
 #include "display/bridge.h"
 #include "kernel/charset.h"
 
@@ -31,6 +31,69 @@ std::string ClipboardAnsiToUtf8(std::string_view ansi) {
             continue;
         }
         out += utf8[i];
+    }
+    return out;
+}
+
+std::string Latin1ToUtf8(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (unsigned char c : s) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::string Utf8ToLatin1(std::string_view s, bool* exact) {
+    std::string out;
+    bool ok = true;
+    for (size_t i = 0; i < s.size();) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        uint32_t cp = 0;
+        size_t len = 1;
+        if (c < 0x80) {
+            cp = c;
+        } else if ((c & 0xE0) == 0xC0) {
+            len = 2;
+        } else if ((c & 0xF0) == 0xE0) {
+            len = 3;
+        } else if ((c & 0xF8) == 0xF0) {
+            len = 4;
+        } else {
+            cp = 0xFFFD;
+        }
+        if (len > 1) {
+            if (i + len > s.size()) {
+                cp = 0xFFFD;
+                len = 1;
+            } else {
+                cp = c & (0x7F >> len);
+                for (size_t k = 1; k < len; ++k) {
+                    unsigned char d = static_cast<unsigned char>(s[i + k]);
+                    if ((d & 0xC0) != 0x80) {
+                        cp = 0xFFFD;
+                        len = k;
+                        break;
+                    }
+                    cp = (cp << 6) | (d & 0x3F);
+                }
+            }
+        }
+        if (cp <= 0xFF) {
+            out += static_cast<char>(cp);
+        } else {
+            out += '?';
+            ok = false;
+        }
+        i += len;
+    }
+    if (exact) {
+        *exact = ok;
     }
     return out;
 }

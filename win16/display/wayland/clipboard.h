@@ -20,6 +20,9 @@ class DataControlClipboard {
   public:
     using ChangedHandler = std::function<void(const ClipboardText&)>;
 
+    // `changed` is called, from inside the loop's handlers and the display's dispatch,
+    // for each change another program made, in order. The manager is bound at version
+    // min(2, offered). Destroy this before the display is disconnected.
     DataControlClipboard(EventLoop& loop, wl_display* display,
                          zwlr_data_control_manager_v1* manager, wl_seat* seat,
                          ChangedHandler changed);
