@@ -488,5 +488,83 @@ TEST_F(ClipboardTest, TextIsDecodedByTheTypeOfTheReply) {
     WaitChild(owner);
 }
 
+// Owns the clipboard offering the targets named, and refuses every conversion but TARGETS;
+// with `refuseTargets` that one as well. Writes 'o' to `tell` once it owns the clipboard.
+int OwnOffering(Display* dpy, const std::vector<std::string>& offered, bool refuseTargets,
+                int tell) {
+    Window w = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
+    Atom clip = XInternAtom(dpy, "CLIPBOARD", False);
+    Atom targets = XInternAtom(dpy, "TARGETS", False);
+    std::vector<Atom> list;
+    for (const std::string& name : offered)
+        list.push_back(XInternAtom(dpy, name.c_str(), False));
+    XSetSelectionOwner(dpy, clip, w, CurrentTime);
+    XSync(dpy, False);
+    if (write(tell, "o", 1) != 1)
+        return 1;
+    for (;;) {
+        XEvent ev;
+        XNextEvent(dpy, &ev);
+        if (ev.type == SelectionClear)
+            return 0;
+        if (ev.type != SelectionRequest)
+            continue;
+        XSelectionRequestEvent& rq = ev.xselectionrequest;
+        Atom given = None;
+        if (rq.target == targets && !refuseTargets) {
+            XChangeProperty(dpy, rq.requestor, rq.property, XA_ATOM, 32, PropModeReplace,
+                            reinterpret_cast<unsigned char*>(list.data()),
+                            static_cast<int>(list.size()));
+            given = rq.property;
+        }
+        AnswerSelection(dpy, rq, given);
+    }
+}
+
+// A new owner that offers nothing at all (a bridge to another clipboard whose owner has
+// gone) leaves an empty clipboard: the newest text is offered again, as when its owner
+// quits. One that offers something, if no text, is a change of its own.
+TEST_F(ClipboardTest, AnOwnerThatOffersNothingLeavesTheNewestTextOnTheClipboard) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> offered;
+        bool refuseTargets;
+        bool empty;
+    };
+    const Case cases[] = {
+        {"an empty list", {}, false, true},
+        {"only what every owner answers", {"TARGETS", "TIMESTAMP", "MULTIPLE"}, false, true},
+        {"no list at all", {}, true, true},
+        {"an image", {"TARGETS", "image/png"}, false, false},
+    };
+    Display* look = d->display();
+    Atom clip = XInternAtom(look, "CLIPBOARD", False);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(Copy("the newest text"), nullptr);
+        size_t changes = rec.clips.size();
+        int told[2];
+        ASSERT_EQ(pipe(told), 0);
+        pid_t owner = ForkClient(
+            [&](Display* dpy) { return OwnOffering(dpy, c.offered, c.refuseTargets, told[1]); });
+        close(told[1]);
+        char o = 0;
+        ASSERT_EQ(read(told[0], &o, 1), 1);
+        close(told[0]);
+        Window taker = XGetSelectionOwner(look, clip);
+        if (c.empty) {
+            EXPECT_TRUE(PumpUntil(*d, [&] { return Paste() == "the newest text"; }))
+                << "xclip read: '" << Paste() << "'";
+            EXPECT_EQ(rec.clips.size(), changes) << "an empty clipboard is no change";
+        } else {
+            ASSERT_TRUE(PumpUntil(*d, [&] { return rec.clips.size() > changes; }));
+            EXPECT_FALSE(rec.clips.back().hasText);
+            EXPECT_EQ(XGetSelectionOwner(look, clip), taker) << "its clipboard was taken";
+        }
+        kill(owner, SIGKILL);
+        WaitChild(owner);
+    }
+}
+
 } // namespace
 } // namespace x11test

@@ -296,6 +296,9 @@ class X11Driver final : public Driver {
     void MakeIc(Surf& sf);
     // clipboard.cpp
     void ClipboardOwnerChanged(XEvent& ev);
+    void OwnerGone(Window gone, Time when);
+    bool OfWindowManager(Window w);
+    bool OffersNothing(const Fetch& f) const;
     void StartFetch(Window owner, Time when);
     void SendRound(Fetch& f, const std::vector<std::pair<Atom, Atom>>& requests);
     void FetchSelectionNotify(XSelectionEvent& se);
