@@ -121,6 +121,7 @@ struct PeerChannel::State {
     EventLoop& loop;
     MessageHandler received;
     std::string runtimeDir; // empty when unfit
+    bool refused = false;   // our directory in it was found unfit
     std::vector<Listener> listeners;
     std::map<int, Connection> connections;
     std::vector<std::string> found; // Find's classes: the ForeignId is the index + 1
@@ -135,7 +136,7 @@ struct PeerChannel::State {
 
     // Whether our directory is there and fit, made first when `create`.
     bool DirReady(bool create) {
-        if (runtimeDir.empty()) {
+        if (runtimeDir.empty() || refused) {
             return false;
         }
         std::string dir = Dir();
@@ -151,7 +152,7 @@ struct PeerChannel::State {
         if (const char* why = UnfitDirectory(st)) {
             std::fprintf(stderr, "%s: no messages from other programs: %s is %s\n", Me(),
                          dir.c_str(), why);
-            runtimeDir.clear();
+            refused = true;
             return false;
         }
         return true;
