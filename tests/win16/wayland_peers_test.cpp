@@ -254,6 +254,36 @@ TEST_F(PeerChannelTest, ConnectionsAreBoundedInNumberRecordsAndTime) {
     close(late);
 }
 
+// A program that listens but never takes its connections must not hold us up.
+TEST_F(PeerChannelTest, APeerThatNeverAcceptsIsGivenUpAtOnce) {
+    Copy first, second;
+    first.channel->Claim("ZelbrimFenwold"); // makes the directory
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strcpy(addr.sun_path, Socket("zelvanestaskman").c_str());
+    int stuck = socket(AF_UNIX, SOCK_SEQPACKET, 0);
+    ASSERT_EQ(bind(stuck, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(listen(stuck, 0), 0);
+    ForeignId peer = second.channel->Find("ZelvanesTASKMAN");
+    ASSERT_NE(peer, 0u);
+    std::vector<int> waiting; // until its backlog is full
+    for (int i = 0; i < 64; ++i) {
+        int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK, 0);
+        if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+            close(fd);
+            break;
+        }
+        waiting.push_back(fd);
+    }
+    DWORD start = EventLoop::Now();
+    EXPECT_FALSE(second.channel->Post(peer, WM_COMMAND, 194, 0));
+    EXPECT_LT(EventLoop::Now() - start, 1000u);
+    for (int fd : waiting) {
+        close(fd);
+    }
+    close(stuck);
+}
+
 TEST_F(PeerChannelTest, APeerOfAnotherUserIsRefused) {
     if (geteuid() != 0) {
         GTEST_SKIP() << "needs root, to connect as another user";
