@@ -10,8 +10,9 @@
 // request, which it may have replaced meanwhile): it is taken only when it differs from
 // the text of that later change. Changes are delivered in the order they happened.
 //
-// Serving: our content (the program's own, or the last text of an owner that went away)
-// in UTF-8 with LF line ends, with INCR for what does not fit in one request.
+// Serving: our content (the program's own, or the last text when its owner went away or the
+// next owner offers nothing at all) in UTF-8 with LF line ends, with INCR for what does not
+// fit in one request.
 #include "display/x11/x11_driver.h"
 #include "kernel/charset.h"
 
