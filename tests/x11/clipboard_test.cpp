@@ -521,6 +521,27 @@ int OwnOffering(Display* dpy, const std::vector<std::string>& offered, bool refu
     }
 }
 
+// Another program takes the clipboard offering only `offered` (OwnOffering); returns it
+// once it owns the clipboard.
+pid_t TakeOffering(const std::vector<std::string>& offered, bool refuseTargets = false) {
+    int told[2];
+    if (pipe(told) != 0)
+        return -1;
+    pid_t owner =
+        ForkClient([&](Display* dpy) { return OwnOffering(dpy, offered, refuseTargets, told[1]); });
+    close(told[1]);
+    char o = 0;
+    bool owns = read(told[0], &o, 1) == 1;
+    close(told[0]);
+    EXPECT_TRUE(owns) << "the owner never took the clipboard";
+    return owner;
+}
+
+void End(pid_t owner) {
+    kill(owner, SIGKILL);
+    WaitChild(owner);
+}
+
 // A new owner that offers nothing at all (a bridge to another clipboard whose owner has
 // gone) leaves an empty clipboard: the newest text is offered again, as when its owner
 // quits. One that offers something, if no text, is a change of its own.
@@ -543,14 +564,7 @@ TEST_F(ClipboardTest, AnOwnerThatOffersNothingLeavesTheNewestTextOnTheClipboard)
         SCOPED_TRACE(c.what);
         ASSERT_NE(Copy("the newest text"), nullptr);
         size_t changes = rec.clips.size();
-        int told[2];
-        ASSERT_EQ(pipe(told), 0);
-        pid_t owner = ForkClient(
-            [&](Display* dpy) { return OwnOffering(dpy, c.offered, c.refuseTargets, told[1]); });
-        close(told[1]);
-        char o = 0;
-        ASSERT_EQ(read(told[0], &o, 1), 1);
-        close(told[0]);
+        pid_t owner = TakeOffering(c.offered, c.refuseTargets);
         Window taker = XGetSelectionOwner(look, clip);
         if (c.empty) {
             EXPECT_TRUE(PumpUntil(*d, [&] { return Paste() == "the newest text"; }))
@@ -561,9 +575,30 @@ TEST_F(ClipboardTest, AnOwnerThatOffersNothingLeavesTheNewestTextOnTheClipboard)
             EXPECT_FALSE(rec.clips.back().hasText);
             EXPECT_EQ(XGetSelectionOwner(look, clip), taker) << "its clipboard was taken";
         }
-        kill(owner, SIGKILL);
-        WaitChild(owner);
+        End(owner);
     }
+}
+
+// The newest text is ours after our own copy; after a program has cleared the clipboard on
+// purpose there is none, and an owner that offers nothing is a change like any other.
+TEST_F(ClipboardTest, AnOwnerThatOffersNothingGetsOurCopyBackButNoTextFromBeforeAClear) {
+    Display* look = d->display();
+    Atom clip = XInternAtom(look, "CLIPBOARD", False);
+    ASSERT_NE(Copy("another program's"), nullptr);
+    d->ExportClipboard("ours, the newest");
+    pid_t owner = TakeOffering({});
+    EXPECT_TRUE(PumpUntil(*d, [&] { return Paste() == "ours, the newest"; }))
+        << "xclip read: '" << Paste() << "'";
+    End(owner);
+
+    ClearClipboard();
+    size_t changes = rec.clips.size();
+    owner = TakeOffering({});
+    Window taker = XGetSelectionOwner(look, clip);
+    ASSERT_TRUE(PumpUntil(*d, [&] { return rec.clips.size() > changes; }));
+    EXPECT_FALSE(rec.clips.back().hasText);
+    EXPECT_EQ(XGetSelectionOwner(look, clip), taker) << "the cleared text came back";
+    End(owner);
 }
 
 } // namespace

@@ -150,6 +150,7 @@ void X11Driver::ClipboardOwnerChanged(XEvent& ev) {
                 OwnerGone(before, se.timestamp);
             } else {
                 lastOwner_ = 0;
+                lastHasText_ = false;
             }
             return;
         }
@@ -806,8 +807,10 @@ void X11Driver::ExportClipboard(const std::string& ansiText) {
         f.superseded = true;
     }
     lastOwner_ = 0;
-    lastUtf8_.clear();
-    TakeOwnership(ClipboardAnsiToUtf8(ansiText));
+    lastUtf8_ = ClipboardAnsiToUtf8(ansiText);
+    lastHasText_ = true;
+    lastSecret_ = false;
+    TakeOwnership(lastUtf8_);
 }
 
 } // namespace win16::display::x11

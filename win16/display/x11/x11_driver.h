@@ -405,7 +405,8 @@ class X11Driver final : public Driver {
     DWORD focusLostAt_ = 0;
     Window lastForeignActive_ = 0;
 
-    // Clipboard: the changes being read, in order; our content; the last foreign text.
+    // Clipboard: the changes being read, in order; our content; the newest text, another
+    // owner's (lastOwner_) or ours.
     std::deque<Fetch> fetches_;
     uint64_t nextSeq_ = 1;
     struct Change {
