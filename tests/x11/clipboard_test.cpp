@@ -488,5 +488,118 @@ TEST_F(ClipboardTest, TextIsDecodedByTheTypeOfTheReply) {
     WaitChild(owner);
 }
 
+// Owns the clipboard offering the targets named, and refuses every conversion but TARGETS;
+// with `refuseTargets` that one as well. Writes 'o' to `tell` once it owns the clipboard.
+int OwnOffering(Display* dpy, const std::vector<std::string>& offered, bool refuseTargets,
+                int tell) {
+    Window w = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
+    Atom clip = XInternAtom(dpy, "CLIPBOARD", False);
+    Atom targets = XInternAtom(dpy, "TARGETS", False);
+    std::vector<Atom> list;
+    for (const std::string& name : offered)
+        list.push_back(XInternAtom(dpy, name.c_str(), False));
+    XSetSelectionOwner(dpy, clip, w, CurrentTime);
+    XSync(dpy, False);
+    if (write(tell, "o", 1) != 1)
+        return 1;
+    for (;;) {
+        XEvent ev;
+        XNextEvent(dpy, &ev);
+        if (ev.type == SelectionClear)
+            return 0;
+        if (ev.type != SelectionRequest)
+            continue;
+        XSelectionRequestEvent& rq = ev.xselectionrequest;
+        Atom given = None;
+        if (rq.target == targets && !refuseTargets) {
+            XChangeProperty(dpy, rq.requestor, rq.property, XA_ATOM, 32, PropModeReplace,
+                            reinterpret_cast<unsigned char*>(list.data()),
+                            static_cast<int>(list.size()));
+            given = rq.property;
+        }
+        AnswerSelection(dpy, rq, given);
+    }
+}
+
+// Another program takes the clipboard offering only `offered` (OwnOffering); returns it
+// once it owns the clipboard.
+pid_t TakeOffering(const std::vector<std::string>& offered, bool refuseTargets = false) {
+    int told[2];
+    if (pipe(told) != 0)
+        return -1;
+    pid_t owner =
+        ForkClient([&](Display* dpy) { return OwnOffering(dpy, offered, refuseTargets, told[1]); });
+    close(told[1]);
+    char o = 0;
+    bool owns = read(told[0], &o, 1) == 1;
+    close(told[0]);
+    EXPECT_TRUE(owns) << "the owner never took the clipboard";
+    return owner;
+}
+
+void End(pid_t owner) {
+    kill(owner, SIGKILL);
+    WaitChild(owner);
+}
+
+// A new owner that offers nothing at all (a bridge to another clipboard whose owner has
+// gone) leaves an empty clipboard: the newest text is offered again, as when its owner
+// quits. One that offers something, if no text, is a change of its own.
+TEST_F(ClipboardTest, AnOwnerThatOffersNothingLeavesTheNewestTextOnTheClipboard) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> offered;
+        bool refuseTargets;
+        bool empty;
+    };
+    const Case cases[] = {
+        {"an empty list", {}, false, true},
+        {"only what every owner answers", {"TARGETS", "TIMESTAMP", "MULTIPLE"}, false, true},
+        {"no list at all", {}, true, true},
+        {"an image", {"TARGETS", "image/png"}, false, false},
+    };
+    Display* look = d->display();
+    Atom clip = XInternAtom(look, "CLIPBOARD", False);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(Copy("the newest text"), nullptr);
+        size_t changes = rec.clips.size();
+        pid_t owner = TakeOffering(c.offered, c.refuseTargets);
+        Window taker = XGetSelectionOwner(look, clip);
+        if (c.empty) {
+            EXPECT_TRUE(PumpUntil(*d, [&] { return Paste() == "the newest text"; }))
+                << "xclip read: '" << Paste() << "'";
+            EXPECT_EQ(rec.clips.size(), changes) << "an empty clipboard is no change";
+        } else {
+            ASSERT_TRUE(PumpUntil(*d, [&] { return rec.clips.size() > changes; }));
+            EXPECT_FALSE(rec.clips.back().hasText);
+            EXPECT_EQ(XGetSelectionOwner(look, clip), taker) << "its clipboard was taken";
+        }
+        End(owner);
+    }
+}
+
+// The newest text is ours after our own copy; after a program has cleared the clipboard on
+// purpose there is none, and an owner that offers nothing is a change like any other.
+TEST_F(ClipboardTest, AnOwnerThatOffersNothingGetsOurCopyBackButNoTextFromBeforeAClear) {
+    Display* look = d->display();
+    Atom clip = XInternAtom(look, "CLIPBOARD", False);
+    ASSERT_NE(Copy("another program's"), nullptr);
+    d->ExportClipboard("ours, the newest");
+    pid_t owner = TakeOffering({});
+    EXPECT_TRUE(PumpUntil(*d, [&] { return Paste() == "ours, the newest"; }))
+        << "xclip read: '" << Paste() << "'";
+    End(owner);
+
+    ClearClipboard();
+    size_t changes = rec.clips.size();
+    owner = TakeOffering({});
+    Window taker = XGetSelectionOwner(look, clip);
+    ASSERT_TRUE(PumpUntil(*d, [&] { return rec.clips.size() > changes; }));
+    EXPECT_FALSE(rec.clips.back().hasText);
+    EXPECT_EQ(XGetSelectionOwner(look, clip), taker) << "the cleared text came back";
+    End(owner);
+}
+
 } // namespace
 } // namespace x11test

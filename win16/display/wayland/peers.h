@@ -14,7 +14,8 @@ namespace win16::display::wayland {
 
 class PeerChannel {
   public:
-    // A message that another program sent to our window of a class.
+    // A message that another program sent to our window of a class; only WM_COMMAND is
+    // taken from outside.
     using MessageHandler =
         std::function<void(const std::string& className, UINT msg, WPARAM wParam, DWORD lParam)>;
 
@@ -26,8 +27,9 @@ class PeerChannel {
     // Takes the token for `className` and listens for messages to it.
     void Claim(const std::string& className);
 
-    // A program that listens for `className` (0 when none), what is known of it, and a
-    // message to it.
+    // A program that listens for `className` (0 when none, and for a class of our own),
+    // what is known of it, and a message to it. The ids are small numbers of this
+    // channel's own, 1 and up; Post gives up on a peer that takes more than ~100 ms.
     ForeignId Find(const std::string& className);
     ForeignInfo Query(ForeignId peer);
     bool Post(ForeignId peer, UINT msg, WPARAM wParam, DWORD lParam);

@@ -10,8 +10,9 @@
 // request, which it may have replaced meanwhile): it is taken only when it differs from
 // the text of that later change. Changes are delivered in the order they happened.
 //
-// Serving: our content (the program's own, or the last text of an owner that went away)
-// in UTF-8 with LF line ends, with INCR for what does not fit in one request.
+// Serving: our content (the program's own, or the last text when its owner went away or the
+// next owner offers nothing at all) in UTF-8 with LF line ends, with INCR for what does not
+// fit in one request.
 #include "display/x11/x11_driver.h"
 #include "kernel/charset.h"
 
@@ -65,36 +66,68 @@ void X11Driver::ClipboardOwnerChanged(XEvent& ev) {
         if (changes_.size() > 256) {
             changes_.pop_front();
         }
+        Window before = currentOwner_;
         currentOwner_ = se.owner;
         if (se.owner == clipOwner_) {
             ++nextSeq_; // our own change: the viewers heard of it already
             return;
         }
         if (se.owner == None) {
-            ++nextSeq_; // cleared on purpose: nothing to read, nothing to keep alive
-            lastOwner_ = 0;
+            ++nextSeq_;
+            // Under XWayland the compositor, our window manager, holds the clipboard for
+            // the Wayland programs and clears it when their owner quits: that owner is
+            // gone. Anyone else cleared it on purpose: nothing to keep alive.
+            if (before && OfWindowManager(before)) {
+                OwnerGone(before, se.timestamp);
+            } else {
+                lastOwner_ = 0;
+                lastHasText_ = false;
+            }
             return;
         }
         StartFetch(se.owner, se.selection_timestamp ? se.selection_timestamp : se.timestamp);
         return;
     }
-    // The owner's window or client went away. The server cleared the selection; keep its
-    // last text available, as the Windows clipboard keeps content after its owner quits.
+    // The owner's window or client went away, and the server cleared the selection.
     Window gone = currentOwner_;
     currentOwner_ = None;
+    OwnerGone(gone, se.timestamp);
+}
+
+// Keeps the last text of an owner that has gone available, as the Windows clipboard keeps
+// content after its owner quits.
+void X11Driver::OwnerGone(Window gone, Time when) {
     if (!gone || gone == clipOwner_) {
         return;
     }
     for (auto it = fetches_.rbegin(); it != fetches_.rend(); ++it) {
         if (it->owner == gone && !it->superseded) {
             it->ownerGone = true;
-            it->goneAt = se.timestamp;
+            it->goneAt = when;
             return;
         }
     }
     if (lastOwner_ == gone && lastHasText_ && !lastSecret_ && !owning_) {
-        TakeOwnership(lastUtf8_, se.timestamp);
+        TakeOwnership(lastUtf8_, when);
     }
+}
+
+// A window of the window manager's own client: X ids of one client differ only in the bits
+// of the resource mask that the server gave every connection.
+bool X11Driver::OfWindowManager(Window w) {
+    std::optional<unsigned long> check = ReadValue32(root_, a_.netSupportingWmCheck, XA_WINDOW);
+    // Xlib's copy of the resource-id-mask of the connection's setup.
+    XID mask = reinterpret_cast<_XPrivDisplay>(dpy_)->private4;
+    return check && *check && ((*check ^ w) & ~mask) == 0;
+}
+
+// What a bridge to another clipboard offers once the owner on the other side has gone: no
+// target at all, or none but those every owner answers.
+bool X11Driver::OffersNothing(const Fetch& f) const {
+    return !f.hasText && !f.givenUp && !f.tooBig &&
+           std::all_of(f.targets.begin(), f.targets.end(), [&](Atom t) {
+               return t == a_.targets || t == a_.timestamp || t == a_.multiple;
+           });
 }
 
 void X11Driver::StartFetch(Window owner, Time when) {
@@ -426,6 +459,13 @@ void X11Driver::DeliverFetches() {
         if (f.unreliable || f.superseded) {
             continue;
         }
+        if (OffersNothing(f) && lastHasText_ && !lastSecret_) {
+            // An empty clipboard, no change: the newest text stays, as when its owner quits.
+            if (!owning_ && fetches_.empty()) {
+                TakeOwnership(lastUtf8_, 0);
+            }
+            continue;
+        }
         ClipboardText ct;
         ct.hasText = f.hasText;
         std::string utf8;
@@ -698,8 +738,10 @@ void X11Driver::ExportClipboard(const std::string& ansiText) {
         f.superseded = true;
     }
     lastOwner_ = 0;
-    lastUtf8_.clear();
-    TakeOwnership(ClipboardAnsiToUtf8(ansiText));
+    lastUtf8_ = ClipboardAnsiToUtf8(ansiText);
+    lastHasText_ = true;
+    lastSecret_ = false;
+    TakeOwnership(lastUtf8_);
 }
 
 } // namespace win16::display::x11

@@ -296,6 +296,9 @@ class X11Driver final : public Driver {
     void MakeIc(Surf& sf);
     // clipboard.cpp
     void ClipboardOwnerChanged(XEvent& ev);
+    void OwnerGone(Window gone, Time when);
+    bool OfWindowManager(Window w);
+    bool OffersNothing(const Fetch& f) const;
     void StartFetch(Window owner, Time when);
     void SendRound(Fetch& f, const std::vector<std::pair<Atom, Atom>>& requests);
     void FetchSelectionNotify(XSelectionEvent& se);
@@ -402,7 +405,8 @@ class X11Driver final : public Driver {
     DWORD focusLostAt_ = 0;
     Window lastForeignActive_ = 0;
 
-    // Clipboard: the changes being read, in order; our content; the last foreign text.
+    // Clipboard: the changes being read, in order; our content; the newest text, another
+    // owner's (lastOwner_) or ours.
     std::deque<Fetch> fetches_;
     uint64_t nextSeq_ = 1;
     struct Change {
