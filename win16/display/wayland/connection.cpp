@@ -202,7 +202,7 @@ void WaylandDriver::Start() {
             if (!sf || !sf->acceptFiles) {
                 return std::nullopt;
             }
-            return DropTarget::Site{sf->id, sf->rect.left, sf->rect.top};
+            return DropTarget::Site{sf->id, sf->rect.left, sf->rect.top, sf->scale};
         };
         hooks.dropped = [this](SurfaceId s, int x, int y, const std::vector<std::string>& paths) {
             Sink().FilesDropped(s, x, y, paths);

@@ -20,10 +20,12 @@ namespace win16::display::wayland {
 
 class DropTarget {
   public:
-    // A surface of ours that takes files, and where its top-left corner is on the screen.
+    // A surface of ours that takes files, where its top-left corner is on the screen, and
+    // the screen pixels of one of the surface's own (its buffer scale).
     struct Site {
         SurfaceId id = 0;
         int left = 0, top = 0;
+        int scale = 1;
     };
     struct Hooks {
         // The site of a wl_surface, when it is ours and accepts files now.

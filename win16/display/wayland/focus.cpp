@@ -143,6 +143,19 @@ void WaylandDriver::SettleFocus() {
     if (now == focused_) {
         return;
     }
+    if (!now && asked_ && static_cast<int32_t>(Now() - askedAt_) < static_cast<int32_t>(kAskedMs)) {
+        // On its way between our own surfaces: a loss only if it arrives nowhere.
+        loop_.Cancel(lossTimer_);
+        lossTimer_ = loop_.At(askedAt_ + kAskedMs, [this] {
+            lossTimer_ = 0;
+            asked_ = false;
+            if (!keyboardOn_ && focused_) {
+                focused_ = 0;
+                Sink().FocusChanged(0, kCompositorsWindow);
+            }
+        });
+        return;
+    }
     SurfaceId before = focused_;
     focused_ = now;
     if (!now) {
@@ -161,11 +174,6 @@ void WaylandDriver::Activate(SurfaceId s) {
     uint32_t mode = layerShellVersion_ >= 4
                         ? ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_ON_DEMAND
                         : ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE;
-    for (auto& [id, other] : surfs_) {
-        if (id != s) {
-            SetInteractivity(other, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
-        }
-    }
     if (keyboardOn_ != s) {
         asked_ = true;
         askedAt_ = Now();
@@ -173,7 +181,34 @@ void WaylandDriver::Activate(SurfaceId s) {
         sf->interactivity = ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE;
     }
     SetInteractivity(*sf, mode);
+    // The others let it go once this one is mapped, so that the keyboard passes between ours
+    // without a stop at another program's window.
+    activating_ = sf->mapped ? 0 : s;
+    if (sf->mapped) {
+        ReleaseOthers(s);
+    }
     wl_display_flush(display_);
+}
+
+void WaylandDriver::ReleaseOthers(SurfaceId s) {
+    for (auto& [id, other] : surfs_) {
+        if (id != s) {
+            SetInteractivity(other, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
+        }
+    }
+}
+
+// The surface that was activated before it was mapped is mapped now: it takes the
+// keyboard from the one of ours that holds it.
+void WaylandDriver::Mapped(Surf& sf) {
+    if (activating_ != sf.id) {
+        return;
+    }
+    activating_ = 0;
+    uint32_t mode = sf.interactivity;
+    sf.interactivity = ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE;
+    SetInteractivity(sf, mode);
+    ReleaseOthers(sf.id);
 }
 
 void WaylandDriver::GiveUpKeyboard() {

@@ -137,9 +137,11 @@ SurfaceId WaylandDriver::CreateSurface(const SurfaceParams& p) {
     sf.id = id;
     sf.params = p;
     sf.rect = p.rect;
-    sf.layerNow = p.topmost ? ZWLR_LAYER_SHELL_V1_LAYER_TOP : ZWLR_LAYER_SHELL_V1_LAYER_BOTTOM;
+    // Above other programs' windows until the program puts it at the bottom.
+    sf.layerNow = ZWLR_LAYER_SHELL_V1_LAYER_TOP;
     // A menu's popup is made when it is shown, beside its owner as the owner is then.
     if (p.kind == SurfaceKind::TopLevel) {
+        order_.push_back(id);
         MakeShell(sf);
     }
     return id;
@@ -289,6 +291,7 @@ void WaylandDriver::DestroySurface(SurfaceId s) {
     if (keyboardOn_ == s) {
         keyboardOn_ = 0;
     }
+    std::erase(order_, s);
     surfs_.erase(s);
 }
 
@@ -492,8 +495,12 @@ void WaylandDriver::Draw(Surf& sf) {
     sf.frame = wl_surface_frame(sf.surface);
     wl_callback_add_listener(sf.frame, &kFrame, &sf);
     b->busy = true;
+    bool first = !sf.mapped;
     sf.mapped = true;
     wl_surface_commit(sf.surface);
+    if (first) {
+        Mapped(sf);
+    }
 }
 
 // Changes that found both buffers in use go out now that one is back.
@@ -534,34 +541,71 @@ void WaylandDriver::Present(SurfaceId s, const Surface& pixels, ScreenRect dirty
 
 void WaylandDriver::Restack(SurfaceId s, ZOrder z) {
     Surf* sf = Get(s);
-    if (!sf || dead_) {
+    if (!sf || dead_ || sf->params.kind != SurfaceKind::TopLevel) {
         return;
     }
-    // Within a layer the compositor keeps its own order: only the layer is ours to choose.
+    // The bottom layer is beneath every window of other programs, where a tiling
+    // compositor keeps a window out of sight for good: only a window put at the bottom on
+    // purpose goes there, a window raised comes above the others' windows.
     uint32_t layer = sf->layerNow;
-    if (z == ZOrder::Topmost) {
+    if (z == ZOrder::Topmost || z == ZOrder::Top) {
         layer = ZWLR_LAYER_SHELL_V1_LAYER_TOP;
+    } else if (z == ZOrder::Bottom) {
+        layer = ZWLR_LAYER_SHELL_V1_LAYER_BOTTOM;
+    }
+    if (z == ZOrder::Topmost) {
         sf->params.topmost = true;
     } else if (z == ZOrder::NoTopmost || z == ZOrder::Bottom) {
-        layer = ZWLR_LAYER_SHELL_V1_LAYER_BOTTOM;
         sf->params.topmost = false;
     }
-    if (layer == sf->layerNow || sf->params.kind == SurfaceKind::PopupMenu) {
+    std::erase(order_, s);
+    if (z == ZOrder::Bottom) {
+        order_.insert(order_.begin(), s);
+    } else {
+        order_.push_back(s);
+    }
+    if (layer != sf->layerNow) {
+        sf->layerNow = layer;
+        if (sf->layer && layerShellVersion_ >= 2) {
+            zwlr_layer_surface_v1_set_layer(sf->layer, layer);
+            wl_surface_commit(sf->surface);
+        } else if (sf->layer) {
+            // Before set_layer a surface keeps its layer for life: it is made again.
+            DropShell(*sf);
+            MakeShell(*sf);
+            sf->damage = ScreenRect{0, 0, sf->pixels.width, sf->pixels.height};
+        }
+    }
+    Reorder(layer);
+    wl_display_flush(display_);
+}
+
+// Within a layer the compositor stacks by its own rule: sway puts a surface that comes to
+// a layer beneath those already there. So the program's order is made by bringing our
+// surfaces of the layer to it again, from the top one down.
+void WaylandDriver::Reorder(uint32_t layer) {
+    if (layerShellVersion_ < 2) {
         return;
     }
-    sf->layerNow = layer;
-    if (sf->layer && layerShellVersion_ >= 2) {
-        zwlr_layer_surface_v1_set_layer(sf->layer, layer);
-        wl_surface_commit(sf->surface);
-    } else if (sf->layer) {
-        // Before set_layer a surface keeps its layer for life: it is made again on the other.
-        bool shown = sf->wantVisible;
-        DropShell(*sf);
-        MakeShell(*sf);
-        sf->wantVisible = shown;
-        sf->damage = ScreenRect{0, 0, sf->pixels.width, sf->pixels.height};
+    std::vector<Surf*> in;
+    for (SurfaceId id : order_) {
+        Surf* sf = Get(id);
+        if (sf && sf->layer && sf->layerNow == layer) {
+            in.push_back(sf);
+        }
     }
-    wl_display_flush(display_);
+    if (in.size() < 2) {
+        return;
+    }
+    uint32_t aside = layer == ZWLR_LAYER_SHELL_V1_LAYER_BACKGROUND
+                         ? ZWLR_LAYER_SHELL_V1_LAYER_BOTTOM
+                         : ZWLR_LAYER_SHELL_V1_LAYER_BACKGROUND;
+    for (auto it = in.rbegin(); it != in.rend(); ++it) {
+        zwlr_layer_surface_v1_set_layer((*it)->layer, aside);
+        wl_surface_commit((*it)->surface);
+        zwlr_layer_surface_v1_set_layer((*it)->layer, layer);
+        wl_surface_commit((*it)->surface);
+    }
 }
 
 void WaylandDriver::SetTitle(SurfaceId s, const std::string& title) {

@@ -70,7 +70,7 @@ struct Surf {
     SurfaceId popupParent = 0;
     bool configured = false; // a configure acked since the last (un)map
     bool mapped = false;     // a buffer is attached
-    uint32_t layerNow = ZWLR_LAYER_SHELL_V1_LAYER_BOTTOM;
+    uint32_t layerNow = ZWLR_LAYER_SHELL_V1_LAYER_TOP;
     uint32_t interactivity = ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE;
     bool acceptFiles = false;
     int scale = 1; // the buffer scale the surface was made with
@@ -191,12 +191,16 @@ class WaylandDriver final : public Driver {
     Buffer* FreeBuffer(Surf& sf, int width, int height);
     void FreeBuffers(Surf& sf);
     void SetInteractivity(Surf& sf, uint32_t mode);
+    void Raise(SurfaceId s);
+    void Reorder(uint32_t layer);
     // pointer.cpp
     void ApplyCursor();
     void LoadCursors();
     // focus.cpp
     void SettleFocus();
     void GiveUpKeyboard();
+    void ReleaseOthers(SurfaceId s);
+    void Mapped(Surf& sf);
     SurfaceId SurfaceOfClass(const std::string& className);
 
     wl_display* display_;
@@ -221,6 +225,8 @@ class WaylandDriver final : public Driver {
 
     std::map<SurfaceId, Surf> surfs_;
     SurfaceId nextId_ = 1;
+    // Our top-level surfaces from the bottom up, as the program stacks them.
+    std::vector<SurfaceId> order_;
 
     // Pointer.
     wl_pointer* pointer_ = nullptr;
@@ -249,6 +255,8 @@ class WaylandDriver final : public Driver {
     // We asked for the keyboard, at askedAt_, and its enter is still to come.
     bool asked_ = false;
     DWORD askedAt_ = 0;
+    EventLoop::TimerId lossTimer_ = 0;
+    SurfaceId activating_ = 0; // activated before it was mapped
     bool leftAndBack_ = false; // a leave and an enter again on the same surface
     SurfaceId leftFrom_ = 0;   // the surface of a leave in this dispatch
     bool focusEvents_ = false; // enter or leave in this dispatch
