@@ -80,14 +80,24 @@ void WaylandDriver::PointerMotion(wl_fixed_t x, wl_fixed_t y) {
     pointerX_ = wl_fixed_to_double(x);
     pointerY_ = wl_fixed_to_double(y);
     if (Surf* sf = Get(pointerOn_)) {
-        cursorX_ = ToScreen(sf->rect.left, pointerX_, sf->scale);
-        cursorY_ = ToScreen(sf->rect.top, pointerY_, sf->scale);
+        // While a button is held sway goes on placing the pointer relative to where the
+        // surface was at the press, however the surface moved since (a window dragged by
+        // its caption).
+        bool held = left_ || middle_ || right_;
+        cursorX_ = ToScreen(held ? pressLeft_ : sf->placedLeft, pointerX_, sf->scale);
+        cursorY_ = ToScreen(held ? pressTop_ : sf->placedTop, pointerY_, sf->scale);
         moved_ = true;
     }
 }
 
 void WaylandDriver::PointerButton(uint32_t serial, uint32_t button, uint32_t state) {
     bool down = state == WL_POINTER_BUTTON_STATE_PRESSED;
+    if (down && !left_ && !middle_ && !right_) {
+        if (Surf* sf = Get(pointerOn_)) {
+            pressLeft_ = sf->placedLeft;
+            pressTop_ = sf->placedTop;
+        }
+    }
     display::MouseButton b;
     if (button == BTN_LEFT) {
         b = ButtonLeft;

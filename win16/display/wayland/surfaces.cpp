@@ -63,6 +63,10 @@ const wl_callback_listener kFrame = {
     [](void* d, wl_callback*, uint32_t) { gDriver->FrameDone(*SurfOf(d)); },
 };
 
+const wl_callback_listener kMoved = {
+    [](void* d, wl_callback* cb, uint32_t) { gDriver->MoveHandled(*SurfOf(d), cb); },
+};
+
 const wl_buffer_listener kBuffer = {
     [](void* d, wl_buffer*) { gDriver->BufferReleased(static_cast<Buffer*>(d)); },
 };
@@ -137,6 +141,8 @@ SurfaceId WaylandDriver::CreateSurface(const SurfaceParams& p) {
     sf.id = id;
     sf.params = p;
     sf.rect = p.rect;
+    sf.placedLeft = p.rect.left;
+    sf.placedTop = p.rect.top;
     // Above other programs' windows until the program puts it at the bottom.
     sf.layerNow = ZWLR_LAYER_SHELL_V1_LAYER_TOP;
     // A menu's popup is made when it is shown, beside its owner as the owner is then.
@@ -169,6 +175,12 @@ void WaylandDriver::MakeShell(Surf& sf) {
 }
 
 void WaylandDriver::DropShell(Surf& sf) {
+    for (auto& [cb, r] : sf.moves) {
+        wl_callback_destroy(cb);
+    }
+    sf.moves.clear();
+    sf.placedLeft = sf.rect.left;
+    sf.placedTop = sf.rect.top;
     if (sf.frame) {
         wl_callback_destroy(sf.frame);
         sf.frame = nullptr;
@@ -318,6 +330,9 @@ void WaylandDriver::MoveSurface(SurfaceId s, ScreenRect r) {
         } else {
             wl_surface_commit(sf->surface);
         }
+        wl_callback* cb = wl_display_sync(display_);
+        wl_callback_add_listener(cb, &kMoved, sf);
+        sf->moves.emplace_back(cb, r);
     }
     for (auto& [id, child] : surfs_) {
         if (child.popupParent == s && child.popup) {
@@ -417,6 +432,19 @@ void WaylandDriver::PopupDone(Surf& sf) {
     Sink().MouseButton(id, kNowhere, kNowhere, ButtonLeft, true, st);
     st.left = false;
     Sink().MouseButton(id, kNowhere, kNowhere, ButtonLeft, false, st);
+}
+
+void WaylandDriver::MoveHandled(Surf& sf, wl_callback* cb) {
+    while (!sf.moves.empty()) {
+        auto [done, r] = sf.moves.front();
+        sf.moves.pop_front();
+        wl_callback_destroy(done);
+        if (done == cb) {
+            sf.placedLeft = r.left;
+            sf.placedTop = r.top;
+            return;
+        }
+    }
 }
 
 void WaylandDriver::FrameDone(Surf& sf) {

@@ -26,6 +26,7 @@
 #include "xdg-shell-client.h"
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -75,6 +76,11 @@ struct Surf {
     bool acceptFiles = false;
     int scale = 1; // the buffer scale the surface was made with
     // The window's pixels as last presented; what still waits for the next frame.
+    // Where the compositor has the surface as far as the pointer goes: until it has
+    // handled a move (a sync after its commit), its pointer events are relative to the old
+    // place. The moves still on their way, with the place each one makes.
+    int placedLeft = 0, placedTop = 0;
+    std::deque<std::pair<wl_callback*, ScreenRect>> moves;
     Surface pixels;
     std::optional<ScreenRect> damage;
     wl_callback* frame = nullptr; // a frame in flight
@@ -142,6 +148,7 @@ class WaylandDriver final : public Driver {
     void PopupConfigured(Surf& sf, uint32_t serial);
     void PopupDone(Surf& sf);
     void FrameDone(Surf& sf);
+    void MoveHandled(Surf& sf, wl_callback* cb);
     void BufferReleased(Buffer* b);
     // Input (pointer.cpp, focus.cpp).
     void SeatCapabilities(uint32_t caps);
@@ -233,6 +240,7 @@ class WaylandDriver final : public Driver {
     SurfaceId pointerOn_ = 0;
     double pointerX_ = 0, pointerY_ = 0; // logical, on pointerOn_
     int cursorX_ = 0, cursorY_ = 0;      // screen pixels, the last place on our surfaces
+    int pressLeft_ = 0, pressTop_ = 0;   // the surface's place at the press of a drag
     bool moved_ = false;                 // a motion waits for its frame
     int wheel_ = 0;                      // notches of this frame, 120 each
     double wheelSmooth_ = 0;
