@@ -285,6 +285,10 @@ void WaylandDriver::ReadSignals() {
 }
 
 void WaylandDriver::ConnectionLost() {
+    if (flushWaits_) {
+        flushWaits_ = false;
+        loop_.Unwatch(wl_display_get_fd(display_));
+    }
     dead_ = true;
     DeliverEndSession();
 }
@@ -323,7 +327,11 @@ void WaylandDriver::Poll() {
             return;
         }
     }
-    wl_display_flush(display_);
+    if (!Flush()) {
+        wl_display_cancel_read(display_);
+        ConnectionLost();
+        return;
+    }
     bool error = false;
     bool readable = loop_.RunOnce(Now(), wl_display_get_fd(display_), &error);
     if (readable) {
@@ -339,9 +347,34 @@ void WaylandDriver::Poll() {
         return;
     }
     Dispatch();
-    if (!dead_) {
-        wl_display_flush(display_);
+    if (!dead_ && !Flush()) {
+        ConnectionLost();
     }
+}
+
+// Sends what is queued; what the socket does not take now goes once it can. False when the
+// connection is broken.
+bool WaylandDriver::Flush() {
+    int fd = wl_display_get_fd(display_);
+    if (wl_display_flush(display_) >= 0) {
+        if (flushWaits_) {
+            flushWaits_ = false;
+            loop_.Unwatch(fd);
+        }
+        return true;
+    }
+    if (errno != EAGAIN) {
+        return false;
+    }
+    if (!flushWaits_) {
+        flushWaits_ = true;
+        loop_.Watch(fd, POLLOUT, [this](short) {
+            if (!Flush()) {
+                ConnectionLost();
+            }
+        });
+    }
+    return true;
 }
 
 void WaylandDriver::Wait(std::optional<DWORD> deadline) {
@@ -370,7 +403,7 @@ void WaylandDriver::Wait(std::optional<DWORD> deadline) {
                 return;
             }
         }
-        if (wl_display_flush(display_) < 0 && errno != EAGAIN) {
+        if (!Flush()) {
             wl_display_cancel_read(display_);
             ConnectionLost();
             return;

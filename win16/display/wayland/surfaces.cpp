@@ -368,6 +368,10 @@ void WaylandDriver::ShowSurface(SurfaceId s, bool show) {
         sf->damage = ScreenRect{0, 0, sf->pixels.width, sf->pixels.height};
         if (sf->configured) {
             Draw(*sf);
+        } else {
+            // Unmapped, a surface is configured again after a commit without a buffer
+            // (sway does so unasked, others wait for it).
+            wl_surface_commit(sf->surface);
         }
     } else {
         if (sf->frame) {

@@ -182,6 +182,7 @@ class WaylandDriver final : public Driver {
     int Scale() const;
     const Output* Primary() const;
     void Dispatch();
+    bool Flush();
     void ConnectionLost();
     void DeliverEndSession();
     void ReadSignals();
@@ -228,6 +229,7 @@ class WaylandDriver final : public Driver {
     uint64_t delivered_ = 0;
     bool dead_ = false;
     bool endDelivered_ = false;
+    bool flushWaits_ = false; // the socket was full: the loop flushes when it can take more
     int signalFd_ = -1;
 
     std::map<SurfaceId, Surf> surfs_;
