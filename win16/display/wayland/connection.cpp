@@ -48,13 +48,8 @@ const wl_registry_listener kRegistry = {
 };
 
 const wl_output_listener kOutput = {
-    [](void* d, wl_output* o, int32_t x, int32_t y, int32_t, int32_t, int32_t, const char*,
-       const char*, int32_t) {
-        if (auto* out = Self(d)->OutputOf(o)) {
-            out->x = x;
-            out->y = y;
-        }
-    },
+    [](void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*, const char*,
+       int32_t) {},
     [](void* d, wl_output* o, uint32_t flags, int32_t w, int32_t h, int32_t) {
         auto* out = Self(d)->OutputOf(o);
         if (out && (flags & WL_OUTPUT_MODE_CURRENT)) {
@@ -129,7 +124,6 @@ void WaylandDriver::Global(wl_registry* r, uint32_t name, const char* iface, uin
         shm_ = static_cast<wl_shm*>(bind(&wl_shm_interface, 1));
     } else if (is == wl_seat_interface.name && !seat_) {
         seat_ = static_cast<wl_seat*>(bind(&wl_seat_interface, 5));
-        seatName_ = name;
         static const wl_seat_listener seat = {
             [](void* d, wl_seat*, uint32_t caps) { Self(d)->SeatCapabilities(caps); },
             [](void*, wl_seat*, const char*) {},

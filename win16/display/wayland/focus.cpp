@@ -17,6 +17,9 @@ WaylandDriver* Self(void* data) {
 
 // How long an enter counts as the answer to our own request for the keyboard.
 constexpr DWORD kAskedMs = 500;
+// sway sends the leave and the enter of a click elsewhere within microseconds; they may
+// still come in two reads.
+constexpr DWORD kBackMs = 50;
 
 const wl_keyboard_listener kKeyboard = {
     [](void* d, wl_keyboard*, uint32_t format, int fd, uint32_t size) {
@@ -72,7 +75,8 @@ void WaylandDriver::KeyboardEnter(uint32_t, wl_surface* s) {
     SurfaceId id = sf ? sf->id : 0;
     focusEvents_ = true;
     bool asked = asked_ && static_cast<int32_t>(Now() - askedAt_) < static_cast<int32_t>(kAskedMs);
-    if (id && id == leftFrom_ && !asked) {
+    if (id && id == leftFrom_ && !asked &&
+        static_cast<int32_t>(Now() - leftAt_) < static_cast<int32_t>(kBackMs)) {
         leftAndBack_ = true;
     }
     if (id) {
@@ -86,6 +90,7 @@ void WaylandDriver::KeyboardLeave(wl_surface* s) {
     focusEvents_ = true;
     // The surface may be gone already (a null one): it was the one that had the keyboard.
     leftFrom_ = sf ? sf->id : keyboardOn_;
+    leftAt_ = Now();
     if (keys_) {
         keys_->Leave();
     }
@@ -116,10 +121,10 @@ void WaylandDriver::KeyboardRepeat(int32_t rate, int32_t delay) {
 }
 
 // After each dispatch: what the keyboard's comings and goings in it amount to. A leave and
-// an enter between our own surfaces is a pass, no loss. A leave and an enter again on the
-// same surface that we did not ask for is how sway tells that the user clicked another
-// program's window while an on-demand layer surface kept the keyboard: the user went
-// there, so the keyboard is given up for the compositor to hand it on.
+// an enter between our own surfaces is a pass, no loss. A leave and, at once, an enter again
+// on the same surface that we did not ask for is how sway tells that the user clicked
+// another program's window while an on-demand layer surface kept the keyboard: the user
+// went there, so the keyboard is given up for the compositor to hand it on.
 void WaylandDriver::SettleFocus() {
     if (!focusEvents_) {
         return;
@@ -127,7 +132,6 @@ void WaylandDriver::SettleFocus() {
     focusEvents_ = false;
     bool away = leftAndBack_;
     leftAndBack_ = false;
-    leftFrom_ = 0;
     if (away) {
         GiveUpKeyboard();
         if (focused_) {

@@ -138,7 +138,6 @@ class WaylandDriver final : public Driver {
         uint32_t name = 0;
         wl_output* output = nullptr;
         int scale = 1;
-        int x = 0, y = 0;         // logical position
         int modeW = 0, modeH = 0; // the current mode, device pixels
     };
     Output* OutputOf(wl_output* o);
@@ -216,7 +215,6 @@ class WaylandDriver final : public Driver {
     wl_compositor* compositor_ = nullptr;
     wl_shm* shm_ = nullptr;
     wl_seat* seat_ = nullptr;
-    uint32_t seatName_ = 0;
     zwlr_layer_shell_v1* layerShell_ = nullptr;
     uint32_t layerShellVersion_ = 0;
     xdg_wm_base* wmBase_ = nullptr;
@@ -268,7 +266,8 @@ class WaylandDriver final : public Driver {
     EventLoop::TimerId lossTimer_ = 0;
     SurfaceId activating_ = 0; // activated before it was mapped
     bool leftAndBack_ = false; // a leave and an enter again on the same surface
-    SurfaceId leftFrom_ = 0;   // the surface of a leave in this dispatch
+    SurfaceId leftFrom_ = 0;   // the surface of the last leave, and when it came
+    DWORD leftAt_ = 0;
     bool focusEvents_ = false; // enter or leave in this dispatch
 
     std::unique_ptr<DataControlClipboard> clipboard_;
