@@ -15,12 +15,6 @@ WaylandDriver* Self(void* data) {
     return static_cast<WaylandDriver*>(data);
 }
 
-// How long an enter counts as the answer to our own request for the keyboard.
-constexpr DWORD kAskedMs = 500;
-// sway sends the leave and the enter of a click elsewhere within microseconds; they may
-// still come in two reads.
-constexpr DWORD kBackMs = 50;
-
 const wl_keyboard_listener kKeyboard = {
     [](void* d, wl_keyboard*, uint32_t format, int fd, uint32_t size) {
         Self(d)->KeyboardKeymap(format, fd, size);
@@ -47,7 +41,7 @@ void WaylandDriver::KeyboardAdded() {
     if (!keys_) {
         keys_ =
             std::make_unique<Keyboard>(loop_, [this](UINT vk, bool down, const std::string& chars) {
-                Sink().Key(keyboardOn_, vk, down, chars, Input());
+                Sink().Key(focus_.Holder(), vk, down, chars, Input());
             });
     }
 }
@@ -58,8 +52,7 @@ void WaylandDriver::KeyboardRemoved() {
     if (keys_) {
         keys_->Leave();
     }
-    // The keyboard went with its device (a test's virtual one): no loss of the focus.
-    keyboardOn_ = 0;
+    focus_.DeviceGone();
 }
 
 void WaylandDriver::KeyboardKeymap(uint32_t format, int fd, uint32_t size) {
@@ -72,29 +65,15 @@ void WaylandDriver::KeyboardKeymap(uint32_t format, int fd, uint32_t size) {
 
 void WaylandDriver::KeyboardEnter(uint32_t, wl_surface* s) {
     Surf* sf = Find(s);
-    SurfaceId id = sf ? sf->id : 0;
-    focusEvents_ = true;
-    bool asked = asked_ && static_cast<int32_t>(Now() - askedAt_) < static_cast<int32_t>(kAskedMs);
-    if (id && id == leftFrom_ && !asked &&
-        static_cast<int32_t>(Now() - leftAt_) < static_cast<int32_t>(kBackMs)) {
-        leftAndBack_ = true;
-    }
-    if (id) {
-        asked_ = false;
-    }
-    keyboardOn_ = id;
+    focus_.Enter(sf ? sf->id : 0, Now());
 }
 
 void WaylandDriver::KeyboardLeave(wl_surface* s) {
     Surf* sf = Find(s);
-    focusEvents_ = true;
-    // The surface may be gone already (a null one): it was the one that had the keyboard.
-    leftFrom_ = sf ? sf->id : keyboardOn_;
-    leftAt_ = Now();
+    focus_.Leave(sf ? sf->id : 0, Now());
     if (keys_) {
         keys_->Leave();
     }
-    keyboardOn_ = 0;
 }
 
 void WaylandDriver::KeyboardKey(uint32_t serial, uint32_t key, uint32_t state) {
@@ -102,7 +81,7 @@ void WaylandDriver::KeyboardKey(uint32_t serial, uint32_t key, uint32_t state) {
     if (down) {
         inputSerial_ = serial;
     }
-    if (keys_ && keyboardOn_) {
+    if (keys_ && focus_.Holder()) {
         keys_->Key(key, down);
     }
 }
@@ -120,52 +99,36 @@ void WaylandDriver::KeyboardRepeat(int32_t rate, int32_t delay) {
     }
 }
 
-// After each dispatch: what the keyboard's comings and goings in it amount to. A leave and
-// an enter between our own surfaces is a pass, no loss. A leave and, at once, an enter again
-// on the same surface that we did not ask for is how sway tells that the user clicked
-// another program's window while an on-demand layer surface kept the keyboard: the user
-// went there, so the keyboard is given up for the compositor to hand it on.
+// After each dispatch: what the keyboard's comings and goings in it amount to.
 void WaylandDriver::SettleFocus() {
-    if (!focusEvents_) {
-        return;
-    }
-    focusEvents_ = false;
-    bool away = leftAndBack_;
-    leftAndBack_ = false;
-    if (away) {
+    KeyboardFocus::Outcome out = focus_.Settle(Now(), [this](SurfaceId id) {
+        Surf* sf = Get(id);
+        return sf && sf->params.kind == SurfaceKind::PopupMenu;
+    });
+    switch (out.kind) {
+    case KeyboardFocus::Outcome::Nothing:
+        break;
+    case KeyboardFocus::Outcome::Gained:
+        Sink().FocusChanged(out.surface, out.fromOutside ? kCompositorsWindow : 0);
+        break;
+    case KeyboardFocus::Outcome::Lost:
+        Sink().FocusChanged(0, kCompositorsWindow);
+        break;
+    case KeyboardFocus::Outcome::WentElsewhere:
         GiveUpKeyboard();
-        if (focused_) {
-            focused_ = 0;
+        if (out.lost) {
             Sink().FocusChanged(0, kCompositorsWindow);
         }
-        return;
-    }
-    SurfaceId now = keyboardOn_;
-    if (Surf* sf = Get(now); sf && sf->params.kind == SurfaceKind::PopupMenu) {
-        return; // a menu has the keyboard for its owner's window
-    }
-    if (now == focused_) {
-        return;
-    }
-    if (!now && asked_ && static_cast<int32_t>(Now() - askedAt_) < static_cast<int32_t>(kAskedMs)) {
-        // On its way between our own surfaces: a loss only if it arrives nowhere.
+        break;
+    case KeyboardFocus::Outcome::Pending:
         loop_.Cancel(lossTimer_);
-        lossTimer_ = loop_.At(askedAt_ + kAskedMs, [this] {
+        lossTimer_ = loop_.At(out.until, [this] {
             lossTimer_ = 0;
-            asked_ = false;
-            if (!keyboardOn_ && focused_) {
-                focused_ = 0;
+            if (focus_.ConfirmLoss()) {
                 Sink().FocusChanged(0, kCompositorsWindow);
             }
         });
-        return;
-    }
-    SurfaceId before = focused_;
-    focused_ = now;
-    if (!now) {
-        Sink().FocusChanged(0, kCompositorsWindow);
-    } else {
-        Sink().FocusChanged(now, before ? 0 : kCompositorsWindow);
+        break;
     }
 }
 
@@ -178,9 +141,8 @@ void WaylandDriver::Activate(SurfaceId s) {
     uint32_t mode = layerShellVersion_ >= 4
                         ? ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_ON_DEMAND
                         : ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE;
-    if (keyboardOn_ != s) {
-        asked_ = true;
-        askedAt_ = Now();
+    if (focus_.Holder() != s) {
+        focus_.Asked(Now());
         // Said again even when it is so: that takes the keyboard back on a mapped surface.
         sf->interactivity = ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE;
     }
@@ -219,7 +181,7 @@ void WaylandDriver::GiveUpKeyboard() {
     for (auto& [id, sf] : surfs_) {
         SetInteractivity(sf, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
     }
-    asked_ = false;
+    focus_.GaveUp();
     wl_display_flush(display_);
 }
 

@@ -204,9 +204,6 @@ void WaylandDriver::DropShell(Surf& sf) {
     FreeBuffers(sf);
     sf.configured = false;
     sf.mapped = false;
-    if (keyboardOn_ == sf.id) {
-        keyboardOn_ = 0;
-    }
     if (pointerOn_ == sf.id) {
         pointerOn_ = 0;
     }
@@ -297,11 +294,9 @@ void WaylandDriver::DestroySurface(SurfaceId s) {
     } else {
         FreeBuffers(*sf);
     }
-    if (focused_ == s) {
-        focused_ = 0;
-    }
-    if (keyboardOn_ == s) {
-        keyboardOn_ = 0;
+    focus_.Forget(s);
+    if (activating_ == s) {
+        activating_ = 0;
     }
     std::erase(order_, s);
     surfs_.erase(s);

@@ -11,6 +11,7 @@
 #include "display/wayland/drop.h"
 #include "display/wayland/event_loop.h"
 #include "display/wayland/keyboard.h"
+#include "display/wayland/keyboard_focus.h"
 #include "display/wayland/peers.h"
 #include "display/wayland/scale.h"
 #include "gdi/image.h"
@@ -254,21 +255,12 @@ class WaylandDriver final : public Driver {
     Buffer programCursor_;
     int programHotX_ = 0, programHotY_ = 0;
 
-    // Keyboard and focus: the surface that has the keyboard as the compositor last said,
-    // the one the sink was told of, and what came in the dispatch being read.
+    // Keyboard and focus.
     wl_keyboard* keyboard_ = nullptr;
     std::unique_ptr<Keyboard> keys_;
-    SurfaceId keyboardOn_ = 0;
-    SurfaceId focused_ = 0;
-    // We asked for the keyboard, at askedAt_, and its enter is still to come.
-    bool asked_ = false;
-    DWORD askedAt_ = 0;
+    KeyboardFocus focus_;
     EventLoop::TimerId lossTimer_ = 0;
     SurfaceId activating_ = 0; // activated before it was mapped
-    bool leftAndBack_ = false; // a leave and an enter again on the same surface
-    SurfaceId leftFrom_ = 0;   // the surface of the last leave, and when it came
-    DWORD leftAt_ = 0;
-    bool focusEvents_ = false; // enter or leave in this dispatch
 
     std::unique_ptr<DataControlClipboard> clipboard_;
     std::unique_ptr<DropTarget> drop_;
