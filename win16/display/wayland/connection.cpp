@@ -48,8 +48,13 @@ const wl_registry_listener kRegistry = {
 };
 
 const wl_output_listener kOutput = {
-    [](void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*, const char*,
-       int32_t) {},
+    [](void* d, wl_output* o, int32_t, int32_t, int32_t, int32_t, int32_t, const char*, const char*,
+       int32_t transform) {
+        if (auto* out = Self(d)->OutputOf(o)) {
+            // A quarter turn either way: the mode's width is the screen's height.
+            out->turned = transform & 1;
+        }
+    },
     [](void* d, wl_output* o, uint32_t flags, int32_t w, int32_t h, int32_t) {
         auto* out = Self(d)->OutputOf(o);
         if (out && (flags & WL_OUTPUT_MODE_CURRENT)) {
@@ -253,12 +258,14 @@ int WaylandDriver::Scale() const {
 
 int WaylandDriver::ScreenWidth() {
     const Output* o = Primary();
-    return o && o->modeW > 0 ? o->modeW : 640;
+    int w = o ? (o->turned ? o->modeH : o->modeW) : 0;
+    return w > 0 ? w : 640;
 }
 
 int WaylandDriver::ScreenHeight() {
     const Output* o = Primary();
-    return o && o->modeH > 0 ? o->modeH : 480;
+    int h = o ? (o->turned ? o->modeW : o->modeH) : 0;
+    return h > 0 ? h : 480;
 }
 
 std::vector<ScreenRect> WaylandDriver::Monitors() {

@@ -140,6 +140,7 @@ class WaylandDriver final : public Driver {
         wl_output* output = nullptr;
         int scale = 1;
         int modeW = 0, modeH = 0; // the current mode, device pixels
+        bool turned = false;      // shown a quarter turn round
     };
     Output* OutputOf(wl_output* o);
     // Surfaces (surfaces.cpp).
