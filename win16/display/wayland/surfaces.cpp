@@ -487,6 +487,9 @@ void WaylandDriver::Draw(Surf& sf) {
     if (!sf.surface || !sf.configured || !sf.wantVisible || sf.frame || !sf.damage) {
         return;
     }
+    if (!sf.mapped && sf.pixels.width == 0) {
+        return; // mapped by its first picture, not by a black one
+    }
     LogicalPlace place = ToLogical(sf.rect, sf.scale);
     Buffer* b = FreeBuffer(sf, place.bufferWidth, place.bufferHeight);
     if (!b) {
