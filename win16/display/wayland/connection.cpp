@@ -317,33 +317,32 @@ void WaylandDriver::Poll() {
         DeliverEndSession();
         return;
     }
-    Dispatch();
-    if (dead_) {
-        return;
-    }
-    // What has arrived meanwhile, without waiting.
+    Pump(Now());
+}
+
+// Waits for the compositor, the loop's files or its timers until the deadline, and
+// dispatches what came. No read is held while the loop's handlers run: one of them may
+// run a nested loop of the program's (a message box at the end of the session), which
+// reads in turn. One thread reads, so nothing can reach the queue behind our back.
+void WaylandDriver::Pump(std::optional<DWORD> deadline) {
     while (wl_display_prepare_read(display_) != 0) {
         Dispatch();
         if (dead_) {
             return;
         }
     }
+    wl_display_cancel_read(display_);
     if (!Flush()) {
-        wl_display_cancel_read(display_);
         ConnectionLost();
         return;
     }
     bool error = false;
-    bool readable = loop_.RunOnce(Now(), wl_display_get_fd(display_), &error);
-    if (readable) {
-        if (wl_display_read_events(display_) < 0) {
-            ConnectionLost();
-            return;
-        }
-    } else {
-        wl_display_cancel_read(display_);
+    bool readable = loop_.RunOnce(deadline, wl_display_get_fd(display_), &error);
+    if (dead_) {
+        return;
     }
-    if (error && !readable) {
+    if ((readable || error) && wl_display_prepare_read(display_) == 0 &&
+        wl_display_read_events(display_) < 0) {
         ConnectionLost();
         return;
     }
@@ -398,32 +397,7 @@ void WaylandDriver::Wait(std::optional<DWORD> deadline) {
             loop_.RunOnce(until, -1, nullptr);
             return;
         }
-        while (wl_display_prepare_read(display_) != 0) {
-            Dispatch();
-            if (dead_ || delivered_ != before) {
-                return;
-            }
-        }
-        if (!Flush()) {
-            wl_display_cancel_read(display_);
-            ConnectionLost();
-            return;
-        }
-        bool error = false;
-        bool readable = loop_.RunOnce(deadline, wl_display_get_fd(display_), &error);
-        if (readable) {
-            if (wl_display_read_events(display_) < 0) {
-                ConnectionLost();
-                return;
-            }
-        } else {
-            wl_display_cancel_read(display_);
-            if (error) {
-                ConnectionLost();
-                return;
-            }
-        }
-        Dispatch();
+        Pump(deadline);
         if (delivered_ != before) {
             return;
         }

@@ -183,6 +183,7 @@ class WaylandDriver final : public Driver {
     int Scale() const;
     const Output* Primary() const;
     void Dispatch();
+    void Pump(std::optional<DWORD> deadline);
     bool Flush();
     void ConnectionLost();
     void DeliverEndSession();
