@@ -90,6 +90,11 @@ std::unique_ptr<Driver> Open(std::string* error, const std::string& launchId) {
     if (!name || !*name) {
         return fail("WAYLAND_DISPLAY is not set");
     }
+    // libwayland would say this on standard error itself, also when the start goes on to X11.
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (name[0] != '/' && (!runtime || !*runtime)) {
+        return fail("XDG_RUNTIME_DIR is not set");
+    }
     wl_display* display = wl_display_connect(nullptr);
     if (!display) {
         return fail(std::string("cannot connect to the Wayland compositor \"") + name + "\"");
