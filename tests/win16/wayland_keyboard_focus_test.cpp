@@ -16,6 +16,7 @@ using Kind = KeyboardFocus::Outcome::Kind;
 constexpr win16::display::SurfaceId kPopup = 1, kDialog = 2, kMenu = 3;
 
 // One step: "enter N", "leave N" (0 for a surface gone already), "ask", "gone" (the device),
+// "destroy N" (the surface),
 // "wait MS", "confirm" (a pending loss is due) or "settle"; the settles and confirms say
 // what they found.
 struct Step {
@@ -52,6 +53,8 @@ std::vector<std::string> Play(const std::vector<Step>& steps) {
             f.Asked(now);
         } else if (s.what == "gone") {
             f.DeviceGone();
+        } else if (s.what == "destroy") {
+            f.Forget(s.surface);
         } else if (s.what == "wait") {
             now += s.surface;
         } else if (s.what == "confirm") {
@@ -136,6 +139,20 @@ TEST(WaylandKeyboardFocus, EntersAndLeavesBecomeTheProgramsFocus) {
           {"enter", kDialog},
           {"settle"}},
          {"gained 2 from outside", "nothing", "nothing"}},
+        {"a message box closed, its dialog activated, then the keyboard given away: a loss",
+         {{"enter", kDialog},
+          {"settle"},
+          {"ask"},
+          {"leave", kDialog},
+          {"enter", kPopup},
+          {"settle"},
+          {"destroy", kPopup},
+          {"ask"},
+          {"leave", 0},
+          {"enter", kDialog},
+          {"leave", kDialog},
+          {"settle"}},
+         {"gained 2 from outside", "gained 1", "lost"}},
         {"a keyboard device made for each key (wtype) is no news of the focus",
          {{"enter", kPopup}, {"settle"}, {"gone"}, {"enter", kPopup}, {"settle"}},
          {"gained 1 from outside", "nothing"}},

@@ -26,12 +26,11 @@ void KeyboardFocus::Leave(SurfaceId s, DWORD now) {
     holder_ = 0;
 }
 
+// The program is still active when its focused window goes: whichever window it activates
+// next is told of by the next enter, and a loss by the next settle that finds none.
 void KeyboardFocus::Forget(SurfaceId s) {
     if (holder_ == s) {
         holder_ = 0;
-    }
-    if (focused_ == s) {
-        focused_ = 0;
     }
 }
 

@@ -44,6 +44,7 @@ class KeyboardFocus {
     void Leave(SurfaceId s, DWORD now);
     // The keyboard device went away (a test's virtual one): no news of the focus.
     void DeviceGone() { holder_ = 0; }
+    // The surface is destroyed.
     void Forget(SurfaceId s);
 
     // After each dispatch: what its enters and leaves amount to. `isMenu` tells the surfaces

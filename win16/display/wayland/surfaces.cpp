@@ -172,9 +172,12 @@ void WaylandDriver::MakeShell(Surf& sf) {
     sf.configured = false;
     sf.mapped = false;
     wl_surface_commit(sf.surface);
+    std::erase(stacked_, sf.id);
+    stacked_.insert(stacked_.begin(), sf.id);
 }
 
 void WaylandDriver::DropShell(Surf& sf) {
+    std::erase(stacked_, sf.id);
     for (auto& [cb, r] : sf.moves) {
         wl_callback_destroy(cb);
     }
@@ -599,6 +602,8 @@ void WaylandDriver::Restack(SurfaceId s, ZOrder z) {
         if (sf->layer && layerShellVersion_ >= 2) {
             zwlr_layer_surface_v1_set_layer(sf->layer, layer);
             wl_surface_commit(sf->surface);
+            std::erase(stacked_, s);
+            stacked_.insert(stacked_.begin(), s);
         } else if (sf->layer) {
             // Before set_layer a surface keeps its layer for life: it is made again.
             DropShell(*sf);
@@ -611,22 +616,38 @@ void WaylandDriver::Restack(SurfaceId s, ZOrder z) {
 }
 
 // Within a layer the compositor stacks by its own rule: sway puts a surface that comes to
-// a layer beneath those already there. So the program's order is made by bringing our
-// surfaces of the layer to it again, from the top one down.
+// a layer beneath those already there. So the program's order is made, when it is not so
+// already, by bringing our surfaces of the layer to it again, from the top one down.
 void WaylandDriver::Reorder(uint32_t layer) {
     if (layerShellVersion_ < 2) {
         return;
     }
-    std::vector<Surf*> in;
-    for (SurfaceId id : order_) {
+    auto inLayer = [&](SurfaceId id) {
         Surf* sf = Get(id);
-        if (sf && sf->layer && sf->layerNow == layer) {
+        return sf && sf->layer && sf->layerNow == layer && sf->params.kind == SurfaceKind::TopLevel
+                   ? sf
+                   : nullptr;
+    };
+    std::vector<Surf*> in;
+    std::vector<SurfaceId> want, have;
+    for (SurfaceId id : order_) {
+        if (Surf* sf = inLayer(id)) {
             in.push_back(sf);
+            want.push_back(id);
         }
     }
-    if (in.size() < 2) {
+    for (SurfaceId id : stacked_) {
+        if (inLayer(id)) {
+            have.push_back(id);
+        }
+    }
+    if (want == have) {
         return;
     }
+    for (SurfaceId id : want) {
+        std::erase(stacked_, id);
+    }
+    stacked_.insert(stacked_.begin(), want.begin(), want.end());
     uint32_t aside = layer == ZWLR_LAYER_SHELL_V1_LAYER_BACKGROUND
                          ? ZWLR_LAYER_SHELL_V1_LAYER_BOTTOM
                          : ZWLR_LAYER_SHELL_V1_LAYER_BACKGROUND;

@@ -237,6 +237,8 @@ class WaylandDriver final : public Driver {
     SurfaceId nextId_ = 1;
     // Our top-level surfaces from the bottom up, as the program stacks them.
     std::vector<SurfaceId> order_;
+    // Our layer surfaces from the bottom up as the compositor stacks them within a layer.
+    std::vector<SurfaceId> stacked_;
 
     // Pointer.
     wl_pointer* pointer_ = nullptr;
