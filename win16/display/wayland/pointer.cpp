@@ -131,7 +131,6 @@ void WaylandDriver::PointerAxisDiscrete(uint32_t axis, int32_t discrete) {
     if (axis == WL_POINTER_AXIS_VERTICAL_SCROLL) {
         // Down is positive here and negative on Windows, as X11's button 5.
         wheel_ -= discrete * 120;
-        wheelSmooth_ = 0;
     }
 }
 
@@ -140,7 +139,9 @@ void WaylandDriver::PointerFrame() {
         moved_ = false;
         Sink().MouseMove(pointerOn_, cursorX_, cursorY_, Input());
     }
-    if (!wheel_ && std::fabs(wheelSmooth_) >= kAxisPerNotch) {
+    if (wheel_) {
+        wheelSmooth_ = 0; // the notches tell it, whatever the distance sent with them
+    } else if (std::fabs(wheelSmooth_) >= kAxisPerNotch) {
         int notches = static_cast<int>(wheelSmooth_ / kAxisPerNotch);
         wheelSmooth_ -= notches * kAxisPerNotch;
         wheel_ = -notches * 120;
