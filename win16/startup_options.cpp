@@ -10,7 +10,8 @@ namespace win16::startup {
 
 namespace {
 
-constexpr const char* kUsage = "Usage: zelbrim [--help | --version | --autostart on|off]\n";
+constexpr const char* kUsage =
+    "Usage: zelbrim [--help | --version | --autostart on|off | --display=wayland|x11]\n";
 
 constexpr const char* kHelp =
     "Zelbrim keeps every text copied to the clipboard on a stack.\n"
@@ -27,7 +28,12 @@ constexpr const char* kHelp =
     "  --version         show the version and exit\n"
     "  --autostart on    start Zelbrim at every login\n"
     "  --autostart off   no longer start it at login\n"
+    "  --display=wayland run as a Wayland program (needs a compositor with the layer\n"
+    "                    shell and data control, as sway and KDE offer)\n"
+    "  --display=x11     run as an X11 program (through XWayland on a Wayland desktop)\n"
     "\n"
+    "Without --display, Zelbrim runs as a Wayland program when WAYLAND_DISPLAY names a\n"
+    "compositor that offers both, and on X11 ($DISPLAY) otherwise.\n"
     "The autostart entry is ${XDG_CONFIG_HOME:-~/.config}/autostart/zelbrim.desktop.\n";
 
 Outcome Finish(int code) {
@@ -54,7 +60,7 @@ Outcome ReadCommandLine(int argc, char** argv) {
         option = option.substr(0, eq);
         hasValue = true;
     }
-    if (option == "--autostart" && !hasValue && argc > 2) {
+    if ((option == "--autostart" || option == "--display") && !hasValue && argc > 2) {
         value = argv[2];
         hasValue = true;
         used = 2;
@@ -77,6 +83,15 @@ Outcome ReadCommandLine(int argc, char** argv) {
         if (!hasValue)
             return Refuse("missing on or off after", option);
         return Refuse("--autostart takes on or off, not", value);
+    }
+    if (option == "--display") {
+        if (value == "wayland")
+            return {true, 0, DisplayChoice::Wayland};
+        if (value == "x11")
+            return {true, 0, DisplayChoice::X11};
+        if (!hasValue)
+            return Refuse("missing wayland or x11 after", option);
+        return Refuse("--display takes wayland or x11, not", value);
     }
     if (option.starts_with("-"))
         return Refuse("unknown option", argv[1]);

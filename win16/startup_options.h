@@ -1,15 +1,21 @@
 // The Linux start-up's own options, read before the program's entry runs (the program
-// itself takes no command line): -h or --help, --version and --autostart on|off.
+// itself takes no command line): -h or --help, --version, --autostart on|off and
+// --display=wayland|x11.
 #pragma once
 
 #include <string>
 
 namespace win16::startup {
 
-// What the command line asks for: start the program, or end at once with `exitCode`.
+// Which display driver to start: the one the desktop offers, or the one asked for.
+enum class DisplayChoice { Auto, Wayland, X11 };
+
+// What the command line asks for: start the program (on `display`), or end at once with
+// `exitCode`.
 struct Outcome {
     bool run = true;
     int exitCode = 0;
+    DisplayChoice display = DisplayChoice::Auto;
 };
 
 // Carries out an option (printing to stdout, errors to stderr); touches no display.

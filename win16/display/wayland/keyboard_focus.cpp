@@ -1,0 +1,85 @@
+#include "display/wayland/keyboard_focus.h"
+
+namespace win16::display::wayland {
+
+void KeyboardFocus::Asked(DWORD now) {
+    asked_ = true;
+    askedAt_ = now;
+}
+
+void KeyboardFocus::Enter(SurfaceId s, DWORD now) {
+    events_ = true;
+    bool asked = asked_ && Fresh(askedAt_, now, kAskedMs);
+    if (s && s == leftFrom_ && !asked && Fresh(leftAt_, now, kBackMs)) {
+        leftAndBack_ = true;
+    }
+    if (s) {
+        asked_ = false;
+    }
+    holder_ = s;
+}
+
+void KeyboardFocus::Leave(SurfaceId s, DWORD now) {
+    events_ = true;
+    leftFrom_ = s ? s : holder_;
+    leftAt_ = now;
+    holder_ = 0;
+}
+
+// The program is still active when its focused window goes: whichever window it activates
+// next is told of by the next enter, and a loss by the next settle that finds none.
+void KeyboardFocus::Forget(SurfaceId s) {
+    if (holder_ == s) {
+        holder_ = 0;
+    }
+}
+
+KeyboardFocus::Outcome KeyboardFocus::Settle(DWORD now,
+                                             const std::function<bool(SurfaceId)>& isMenu) {
+    Outcome out;
+    if (!events_) {
+        return out;
+    }
+    events_ = false;
+    if (leftAndBack_) {
+        leftAndBack_ = false;
+        leftFrom_ = 0;
+        out.kind = Outcome::WentElsewhere;
+        out.lost = focused_ != 0;
+        focused_ = 0;
+        return out;
+    }
+    SurfaceId has = holder_;
+    if (has && isMenu(has)) {
+        return out; // a menu has the keyboard for its owner's window
+    }
+    if (has == focused_) {
+        return out;
+    }
+    if (!has && asked_ && Fresh(askedAt_, now, kAskedMs)) {
+        out.kind = Outcome::Pending;
+        out.until = askedAt_ + kAskedMs;
+        return out;
+    }
+    SurfaceId before = focused_;
+    focused_ = has;
+    if (!has) {
+        out.kind = Outcome::Lost;
+    } else {
+        out.kind = Outcome::Gained;
+        out.surface = has;
+        out.fromOutside = before == 0;
+    }
+    return out;
+}
+
+bool KeyboardFocus::ConfirmLoss() {
+    asked_ = false;
+    if (holder_ || !focused_) {
+        return false;
+    }
+    focused_ = 0;
+    return true;
+}
+
+} // namespace win16::display::wayland

@@ -1,0 +1,72 @@
+// What the compositor's keyboard enters and leaves amount to for the program's focus. A
+// leave and an enter between our own surfaces is a pass, no loss. A leave and, at once, an
+// enter again on the same surface that we did not ask for is how sway tells that the user
+// clicked another program's window while an on-demand layer surface kept the keyboard: the
+// user went there, and the keyboard is to be given up for the compositor to hand it on.
+#pragma once
+
+#include "display/driver.h"
+
+#include <functional>
+
+namespace win16::display::wayland {
+
+class KeyboardFocus {
+  public:
+    // How long an enter counts as the answer to our own request for the keyboard, and how
+    // soon an enter must follow its leave to make a click elsewhere (sway sends the two
+    // within microseconds, but they may come in two reads).
+    static constexpr DWORD kAskedMs = 500;
+    static constexpr DWORD kBackMs = 50;
+
+    struct Outcome {
+        enum Kind {
+            Nothing,
+            Gained,        // `surface` has the keyboard, from another program when `fromOutside`
+            Lost,          // another program has it
+            WentElsewhere, // give the keyboard up; a loss to tell when `lost`
+            Pending        // on its way between ours: a loss if no enter comes by `until`
+        };
+        Kind kind = Nothing;
+        SurfaceId surface = 0;
+        bool fromOutside = false;
+        bool lost = false;
+        DWORD until = 0;
+    };
+
+    // We asked the compositor for the keyboard for one of our surfaces.
+    void Asked(DWORD now);
+    // We gave the keyboard up: nothing we asked for is still to come.
+    void GaveUp() { asked_ = false; }
+    // wl_keyboard.enter and leave; 0 for a surface that is not ours or is gone already (then
+    // it is the one that had the keyboard).
+    void Enter(SurfaceId s, DWORD now);
+    void Leave(SurfaceId s, DWORD now);
+    // The keyboard device went away (a test's virtual one): no news of the focus.
+    void DeviceGone() { holder_ = 0; }
+    // The surface is destroyed.
+    void Forget(SurfaceId s);
+
+    // After each dispatch: what its enters and leaves amount to. `isMenu` tells the surfaces
+    // that hold the keyboard for their owner's window.
+    Outcome Settle(DWORD now, const std::function<bool(SurfaceId)>& isMenu);
+    // A pending loss is due: true when it is one (the focus is then nowhere of ours).
+    bool ConfirmLoss();
+
+    SurfaceId Holder() const { return holder_; }
+
+  private:
+    bool Fresh(DWORD since, DWORD now, DWORD ms) const {
+        return static_cast<int32_t>(now - since) < static_cast<int32_t>(ms);
+    }
+    SurfaceId holder_ = 0;  // the surface that has the keyboard, as the compositor last said
+    SurfaceId focused_ = 0; // the one the program was told of
+    bool events_ = false;   // an enter or leave since the last settle
+    bool leftAndBack_ = false;
+    SurfaceId leftFrom_ = 0; // the surface of the last leave, and when it came
+    DWORD leftAt_ = 0;
+    bool asked_ = false;
+    DWORD askedAt_ = 0;
+};
+
+} // namespace win16::display::wayland
