@@ -5,6 +5,12 @@ pkg_get_variable(WAYLAND_PROTOCOLS_DIR wayland-protocols pkgdatadir)
 if(NOT WAYLAND_SCANNER OR NOT WAYLAND_PROTOCOLS_DIR)
   message(FATAL_ERROR "wayland-scanner and wayland-protocols are needed (scripts/bootstrap)")
 endif()
+# KWin's fake input, which the test clients drive KWin with; the package ships a CMake
+# config and no pkg-config file.
+find_package(PlasmaWaylandProtocols CONFIG QUIET)
+if(NOT PLASMA_WAYLAND_PROTOCOLS_DIR OR NOT EXISTS ${PLASMA_WAYLAND_PROTOCOLS_DIR}/fake-input.xml)
+  message(FATAL_ERROR "plasma-wayland-protocols is needed for fake-input.xml (scripts/bootstrap)")
+endif()
 
 set(ZELBRIM_PROTOCOL_XML
   ${CMAKE_CURRENT_LIST_DIR}/wlr-layer-shell-unstable-v1.xml
@@ -14,7 +20,9 @@ set(ZELBRIM_PROTOCOL_XML
   ${WAYLAND_PROTOCOLS_DIR}/stable/xdg-shell/xdg-shell.xml
   ${WAYLAND_PROTOCOLS_DIR}/stable/viewporter/viewporter.xml
   ${WAYLAND_PROTOCOLS_DIR}/staging/fractional-scale/fractional-scale-v1.xml
-  ${WAYLAND_PROTOCOLS_DIR}/staging/xdg-activation/xdg-activation-v1.xml)
+  ${WAYLAND_PROTOCOLS_DIR}/staging/xdg-activation/xdg-activation-v1.xml
+  ${WAYLAND_PROTOCOLS_DIR}/unstable/xdg-output/xdg-output-unstable-v1.xml
+  ${PLASMA_WAYLAND_PROTOCOLS_DIR}/fake-input.xml)
 
 set(protocol_dir ${CMAKE_CURRENT_BINARY_DIR}/generated/wayland)
 file(MAKE_DIRECTORY ${protocol_dir})
