@@ -107,6 +107,15 @@ std::string PopupLooks(const Image& img, const PopupPlace& p) {
     return why.str();
 }
 
+// In the compact view at 96 DPI the dialog lies over the popup: where the popup's text was,
+// the dialog's system menu box and the black line that ends it.
+bool DialogCoversThePopup(const Image& img) {
+    for (int y = 0; y < 14; ++y)
+        if (img.At(660, y) != kBlack)
+            return false;
+    return img.At(645, 3) == kButtonFace;
+}
+
 } // namespace
 
 class PopupWayland : public ZelbrimWayland {
@@ -145,6 +154,30 @@ TEST_F(PopupWayland, ThePopupShowsItsPixelsAtItsPlaceAtScale1And2) {
         EXPECT_EQ(Terminate(pid), 0);
         focus_.Stop();
     }
+}
+
+// Clicked, the popup takes the keyboard and lights up; Esc gives the keyboard back to the
+// window used before, and the popup turns to the button face.
+TEST_F(PopupWayland, EscOnThePopupGivesTheKeyboardBackToTheWindowUsedBefore) {
+    OpenFocusWindow();
+    pid_t pid = StartZelbrim();
+    PointerAside();
+    ASSERT_EQ(WaitForPopup(), "");
+    auto background = [](const Image& img) { return img.At(643, 2); };
+    Click(660, 7);
+    PointerAside();
+    Image lit = WaitForPixels([&](const Image& img) { return background(img) == kActiveCaption; });
+    EXPECT_EQ(Hex(background(lit)), Hex(kActiveCaption));
+    focus_.Drain();
+    Key("Escape");
+    EXPECT_TRUE(focus_.WaitForLine("enter")) << "the focus window saw:\n" << focus_.Seen();
+    Image normal = WaitForPixels([&](const Image& img) { return background(img) == kButtonFace; });
+    EXPECT_EQ(Hex(background(normal)), Hex(kButtonFace));
+    EXPECT_EQ(PopupLooks(normal, kPopupPlaces[0]), "");
+    SaveScreenshot("popup_wayland_normal");
+    Key("a");
+    EXPECT_TRUE(focus_.WaitForLine("key a")) << focus_.Seen();
+    EXPECT_EQ(Terminate(pid), 0);
 }
 
 // The dialog's window in each view, as the X11 tests see it at 96 DPI: at the popup's
@@ -219,6 +252,7 @@ TEST_F(PopupWayland, DownDownEnterCopiesTheOlderTextBackAndTheKeyboardGoesBack) 
     Box dialog = OpenCompactDialog();
     ASSERT_EQ(dialog.left, 641) << dialog;
     ASSERT_EQ(dialog.width, 288) << dialog;
+    EXPECT_TRUE(DialogCoversThePopup(WaitForPixels(DialogCoversThePopup)));
     SaveScreenshot("dialog_wayland_three_texts");
     focus_.Drain();
     Key("Down Down Return");
