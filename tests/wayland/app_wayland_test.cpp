@@ -118,7 +118,7 @@ bool DialogCoversThePopup(const Image& img) {
 
 } // namespace
 
-class PopupWayland : public ZelbrimWayland {
+class ZelbrimOnSway : public ZelbrimWayland {
   protected:
     // Waits for the popup at its place; what is wrong with it at the deadline.
     std::string WaitForPopup(const PopupPlace& p = kPopupPlaces[0]) {
@@ -141,7 +141,7 @@ class PopupWayland : public ZelbrimWayland {
     }
 };
 
-TEST_F(PopupWayland, ThePopupShowsItsPixelsAtItsPlaceAtScale1And2) {
+TEST_F(ZelbrimOnSway, ThePopupShowsItsPixelsAtItsPlaceAtScale1And2) {
     for (const PopupPlace& p : kPopupPlaces) {
         SCOPED_TRACE("scale " + std::to_string(p.scale));
         if (p.scale != 1)
@@ -158,7 +158,7 @@ TEST_F(PopupWayland, ThePopupShowsItsPixelsAtItsPlaceAtScale1And2) {
 
 // Clicked, the popup takes the keyboard and lights up; Esc gives the keyboard back to the
 // window used before, and the popup turns to the button face.
-TEST_F(PopupWayland, EscOnThePopupGivesTheKeyboardBackToTheWindowUsedBefore) {
+TEST_F(ZelbrimOnSway, EscOnThePopupGivesTheKeyboardBackToTheWindowUsedBefore) {
     OpenFocusWindow();
     pid_t pid = StartZelbrim();
     PointerAside();
@@ -183,7 +183,7 @@ TEST_F(PopupWayland, EscOnThePopupGivesTheKeyboardBackToTheWindowUsedBefore) {
 // The dialog's window in each view, as the X11 tests see it at 96 DPI: at the popup's
 // corner, shifted left only to fit on the screen (1280 - 654 = 626 for the wide views),
 // its top edge at the popup's, a row above the screen.
-TEST_F(PopupWayland, EveryViewOfTheStackDialogIsReachedByItsKeys) {
+TEST_F(ZelbrimOnSway, EveryViewOfTheStackDialogIsReachedByItsKeys) {
     struct View {
         const char* name;
         std::function<void()> reach;
@@ -242,7 +242,7 @@ TEST_F(PopupWayland, EveryViewOfTheStackDialogIsReachedByItsKeys) {
 // The user's road: copy in another program, open the dialog on the popup, take an older
 // text back with Down, Down, Enter; the keys reach the dialog, not the window behind, and
 // that window has the keyboard again afterwards.
-TEST_F(PopupWayland, DownDownEnterCopiesTheOlderTextBackAndTheKeyboardGoesBack) {
+TEST_F(ZelbrimOnSway, DownDownEnterCopiesTheOlderTextBackAndTheKeyboardGoesBack) {
     OpenFocusWindow();
     pid_t pid = StartZelbrim();
     PointerAside();
@@ -267,7 +267,7 @@ TEST_F(PopupWayland, DownDownEnterCopiesTheOlderTextBackAndTheKeyboardGoesBack) 
 
 // Copies of Wayland programs (wl-copy) reach the stack in order, and each way the session
 // ends saves it.
-TEST_F(PopupWayland, TextsCopiedByWaylandProgramsAreCapturedInOrderAndSavedAtTheEnd) {
+TEST_F(ZelbrimOnSway, TextsCopiedByWaylandProgramsAreCapturedInOrderAndSavedAtTheEnd) {
     OpenFocusWindow();
     for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
         SCOPED_TRACE("signal " + std::to_string(sig));
@@ -288,7 +288,7 @@ TEST_F(PopupWayland, TextsCopiedByWaylandProgramsAreCapturedInOrderAndSavedAtThe
 
 // When the program that copied a text quits, other programs can still paste it: the newest
 // text is offered again; natively, and through XWayland with the X11 driver.
-TEST_F(PopupWayland, ATextStaysOnTheClipboardAfterItsOwnerQuits) {
+TEST_F(ZelbrimOnSway, ATextStaysOnTheClipboardAfterItsOwnerQuits) {
     OpenFocusWindow();
     for (const char* display : {"", "--display=x11"}) {
         SCOPED_TRACE(display);
@@ -319,7 +319,7 @@ TEST_F(PopupWayland, ATextStaysOnTheClipboardAfterItsOwnerQuits) {
 }
 
 // A second start hands over to the running copy, which opens its dialog at the popup.
-TEST_F(PopupWayland, ASecondStartOpensTheDialogOfTheFirst) {
+TEST_F(ZelbrimOnSway, ASecondStartOpensTheDialogOfTheFirst) {
     OpenFocusWindow();
     pid_t first = StartZelbrim();
     PointerAside();

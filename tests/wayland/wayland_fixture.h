@@ -10,6 +10,7 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -105,7 +106,7 @@ inline std::string PasteBecomes(const std::string& expected) {
     return got;
 }
 
-// The output's scale, set through sway's IPC: the tests run at 1 unless they say so.
+// The output's scale, set through sway's IPC: each test starts at 1.
 inline void SetScale(int scale) {
     Shell("swaymsg output '*' scale " + std::to_string(scale) + " >/dev/null 2>&1");
     WaitUntil([&] {
@@ -129,6 +130,7 @@ class Client {
             return false;
         buffer_.clear();
         lines_.clear();
+        ended_ = false;
         pid_ = fork();
         if (pid_ == 0) {
             dup2(in[0], 0);
@@ -178,12 +180,16 @@ class Client {
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 end - std::chrono::steady_clock::now());
             pollfd p{out_, POLLIN, 0};
-            if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) != 1)
+            // A limit of 0 still takes what is there already.
+            int ms = static_cast<int>(std::max<long long>(0, left.count()));
+            if (ended_ || poll(&p, 1, ms) != 1)
                 return "";
             char buf[512];
             ssize_t n = read(out_, buf, sizeof buf);
-            if (n <= 0)
+            if (n <= 0) {
+                ended_ = true;
                 return "";
+            }
             buffer_.append(buf, static_cast<size_t>(n));
         }
     }
@@ -191,16 +197,14 @@ class Client {
     // Reads lines until one is `line`; whether it came.
     bool WaitForLine(const std::string& line, std::chrono::milliseconds limit = 20s) {
         auto end = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < end) {
+        for (;;) {
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 end - std::chrono::steady_clock::now());
-            std::string got = NextLine(left);
-            if (got == line)
+            if (left.count() <= 0 || ended_)
+                return false;
+            if (NextLine(left) == line)
                 return true;
-            if (got.empty() && std::chrono::steady_clock::now() >= end)
-                break;
         }
-        return false;
     }
 
     bool Write(const std::string& line) {
@@ -225,6 +229,7 @@ class Client {
   private:
     pid_t pid_ = -1;
     int in_ = -1, out_ = -1;
+    bool ended_ = false; // its standard output was closed
     std::string buffer_;
     std::vector<std::string> lines_;
 };
@@ -245,6 +250,8 @@ class ZelbrimWayland : public ::testing::Test, protected programtest::ProgramUnd
         FilesToReport() = {errors_};
         // Nothing but the windows themselves: the focus window's colour then fills the screen.
         Shell("swaymsg 'default_border none' >/dev/null 2>&1");
+        // A test that ended at scale 2 (its process may have died) leaves it to the next.
+        SetScale(1);
         Shell("wl-copy --clear 2>/dev/null");
         // The keyboard first: the seat has none until it exists, and a window that opened
         // before it would have had no keyboard focus to report.
@@ -256,18 +263,13 @@ class ZelbrimWayland : public ::testing::Test, protected programtest::ProgramUnd
         focus_.Stop();
         CleanUp();
         FilesToReport().clear();
-        if (scaled_)
-            SetScale(1);
     }
 
     // The program, its standard error kept for a failure to show.
     pid_t StartZelbrim(const std::vector<std::string>& args = {}) { return Start(errors_, args); }
 
-    // At scale 2 until the test ends; before the program starts, which reads the screen once.
-    void UseScale2() {
-        scaled_ = true;
-        SetScale(2);
-    }
+    // At scale 2 from now on; before the program starts, which reads the screen once.
+    void UseScale2() { SetScale(2); }
 
     // Another program's window, tiled over the whole screen, with the keyboard focus.
     void OpenFocusWindow() {
@@ -315,7 +317,6 @@ class ZelbrimWayland : public ::testing::Test, protected programtest::ProgramUnd
 
     std::string errors_;
     Client input_, focus_;
-    bool scaled_ = false;
 };
 
 } // namespace wltest
