@@ -265,6 +265,45 @@ TEST_F(ZelbrimOnSway, DownDownEnterCopiesTheOlderTextBackAndTheKeyboardGoesBack)
     EXPECT_EQ(Terminate(pid), 0);
 }
 
+// The compact dialog's drop-down list, opened with F4, is closed by Esc, which copies
+// nothing and keeps the keyboard; the next Esc steps aside to the window used before.
+TEST_F(ZelbrimOnSway, EscClosesTheDropDownListAndTheNextEscStepsAside) {
+    OpenFocusWindow();
+    pid_t pid = StartZelbrim();
+    PointerAside();
+    ASSERT_EQ(WaitForPopup(), "");
+    Copy("older text");
+    Copy("the newest");
+    ASSERT_EQ(OpenCompactDialog().width, 288);
+    // Below the closed combo box: the dialog's buttons, and the list once it is open.
+    const Box below{641, 40, 288, 300};
+    auto same = [&](const Image& a, const Image& b) {
+        for (int y = below.top; y < below.top + below.height; ++y)
+            for (int x = below.left; x < below.left + below.width; ++x)
+                if (a.At(x, y) != b.At(x, y))
+                    return false;
+        return true;
+    };
+    Image closed =
+        WaitForPixels([](const Image& img) { return WindowOnRow(img, 20).width == 288; });
+    focus_.Drain();
+    Key("F4");
+    Image open = WaitForPixels([&](const Image& img) { return !same(img, closed); });
+    EXPECT_FALSE(same(open, closed)) << "the list did not open";
+    SaveScreenshot("dialog_wayland_list_open");
+    Key("Down Escape");
+    EXPECT_TRUE(same(WaitForPixels([&](const Image& img) { return same(img, closed); }), closed))
+        << "the list did not close";
+    EXPECT_EQ(Paste(), "the newest");
+    EXPECT_EQ(WindowOnRow(Screenshot(), 20).width, 288);
+    EXPECT_EQ(focus_.Seen().find("enter"), std::string::npos) << focus_.Seen();
+    Key("Escape");
+    EXPECT_TRUE(focus_.WaitForLine("enter")) << "the focus window saw:\n" << focus_.Seen();
+    EXPECT_EQ(focus_.Seen().find("key "), std::string::npos) << focus_.Seen();
+    EXPECT_EQ(Paste(), "the newest");
+    EXPECT_EQ(Terminate(pid), 0);
+}
+
 // Copies of Wayland programs (wl-copy) reach the stack in order, and each way the session
 // ends saves it.
 TEST_F(ZelbrimOnSway, TextsCopiedByWaylandProgramsAreCapturedInOrderAndSavedAtTheEnd) {
