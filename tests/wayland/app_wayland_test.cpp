@@ -284,8 +284,13 @@ TEST_F(ZelbrimOnSway, EscClosesTheDropDownListAndTheNextEscStepsAside) {
                     return false;
         return true;
     };
-    Image closed =
-        WaitForPixels([](const Image& img) { return WindowOnRow(img, 20).width == 288; });
+    // Once the dialog has painted: two screenshots in a row alike.
+    Image closed, last;
+    closed = WaitForPixels([&](const Image& img) {
+        bool settled = WindowOnRow(img, 20).width == 288 && last.width > 0 && same(img, last);
+        last = img;
+        return settled;
+    });
     focus_.Drain();
     Key("F4");
     Image open = WaitForPixels([&](const Image& img) { return !same(img, closed); });
