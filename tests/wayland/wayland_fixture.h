@@ -212,18 +212,20 @@ class Client {
         return in_ >= 0 && write(in_, l.data(), l.size()) == static_cast<ssize_t>(l.size());
     }
 
-    // Reads what it has written by now, and forgets it.
-    void Drain() {
+    // Every line it has written since the last drain, for a test to look at or show.
+    std::string Seen() {
         while (!NextLine(0ms).empty()) {
         }
-    }
-
-    // Every line read so far, for a failure to show.
-    std::string Seen() const {
         std::string s;
         for (const std::string& l : lines_)
             s += l + "\n";
         return s;
+    }
+
+    // Forgets what it has written by now.
+    void Drain() {
+        Seen();
+        lines_.clear();
     }
 
   private:
