@@ -144,8 +144,10 @@ class ZelbrimOnSway : public ZelbrimWayland {
 TEST_F(ZelbrimOnSway, ThePopupShowsItsPixelsAtItsPlaceAtScale1And2) {
     for (const PopupPlace& p : kPopupPlaces) {
         SCOPED_TRACE("scale " + std::to_string(p.scale));
-        if (p.scale != 1)
+        if (p.scale != 1) {
+            NewHome();
             UseScale2();
+        }
         OpenFocusWindow();
         pid_t pid = StartZelbrim();
         PointerAside();
@@ -180,9 +182,11 @@ TEST_F(ZelbrimOnSway, EscOnThePopupGivesTheKeyboardBackToTheWindowUsedBefore) {
     EXPECT_EQ(Terminate(pid), 0);
 }
 
-// The dialog's window in each view, as the X11 tests see it at 96 DPI: at the popup's
-// corner, shifted left only to fit on the screen (1280 - 654 = 626 for the wide views),
-// its top edge at the popup's, a row above the screen.
+// The dialog's window in each view at 96 DPI: at the popup's corner, shifted left only to
+// fit on the screen (1280 - 654 = 626 for the wide views), its top edge at the popup's, a
+// row above the screen. The sizes are those of the templates' markers: the caption's 20
+// rows (38 with the menu bar) and 13 rows to 8 dialog units, so 141 + 20 expanded, 18 + 20
+// collapsed, 106 + 38 wide and 312 + 38 with the configuration.
 TEST_F(ZelbrimOnSway, EveryViewOfTheStackDialogIsReachedByItsKeys) {
     struct View {
         const char* name;
@@ -193,13 +197,16 @@ TEST_F(ZelbrimOnSway, EveryViewOfTheStackDialogIsReachedByItsKeys) {
         SCOPED_TRACE("scale " + std::to_string(scale));
         const View views[] = {
             {"compact", [&] { OpenCompactDialog(scale); }, {641, 0, 288, 160}},
-            {"collapsed", [&] { Click(300, 500); }, {641, 0, 200, 36}},
+            {"collapsed", [&] { Click(300, 500); }, {641, 0, 200, 37}},
             {"expanded", [&] { Click(681, 4 * scale); }, {641, 0, 288, 160}},
             {"wide", [&] { Key("alt+w"); }, {626, 0, 654, 143}},
             {"configuration", [&] { Key("alt+g"); }, {626, 0, 654, 349}},
         };
-        if (scale != 1)
+        // The view is a setting, saved at the end: each scale starts from the defaults.
+        if (scale != 1) {
+            NewHome();
             UseScale2();
+        }
         OpenFocusWindow();
         pid_t pid = StartZelbrim();
         PointerAside();
@@ -316,6 +323,8 @@ TEST_F(ZelbrimOnSway, TextsCopiedByWaylandProgramsAreCapturedInOrderAndSavedAtTh
     for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
         SCOPED_TRACE("signal " + std::to_string(sig));
         fs::remove(home_ + "/data/zelvanes/Zelbrim.dat");
+        // The last copy of the round before would be taken at the start.
+        Shell("wl-copy --clear 2>/dev/null");
         pid_t pid = StartZelbrim();
         ASSERT_EQ(WaitForPopup(), "");
         std::vector<std::string> copied;

@@ -247,9 +247,7 @@ class ZelbrimWayland : public ::testing::Test, protected programtest::ProgramUnd
     void SetUp() override {
         if (!std::getenv("WAYLAND_DISPLAY") || !std::getenv("SWAYSOCK"))
             GTEST_SKIP() << "no sway";
-        MakeHome("wayland");
-        errors_ = home_ + "/zelbrim.stderr";
-        FilesToReport() = {errors_};
+        NewHome();
         // Nothing but the windows themselves: the focus window's colour then fills the screen.
         Shell("swaymsg 'default_border none' >/dev/null 2>&1");
         // A test that ended at scale 2 (its process may have died) leaves it to the next.
@@ -265,6 +263,15 @@ class ZelbrimWayland : public ::testing::Test, protected programtest::ProgramUnd
         focus_.Stop();
         CleanUp();
         FilesToReport().clear();
+    }
+
+    // A home of its own for the next start, as on a machine where the program never ran;
+    // ends every child of the test.
+    void NewHome() {
+        CleanUp();
+        MakeHome("wayland");
+        errors_ = home_ + "/zelbrim.stderr";
+        FilesToReport() = {errors_};
     }
 
     // The program, its standard error kept for a failure to show.
