@@ -166,13 +166,21 @@ TEST_F(ZelbrimOnSway, EscOnThePopupGivesTheKeyboardBackToTheWindowUsedBefore) {
     PointerAside();
     ASSERT_EQ(WaitForPopup(), "");
     auto background = [](const Image& img) { return img.At(643, 2); };
+    focus_.Drain();
     Click(660, 7);
     PointerAside();
-    Image lit = WaitForPixels([&](const Image& img) { return background(img) == kActiveCaption; });
-    EXPECT_EQ(Hex(background(lit)), Hex(kActiveCaption));
+    // Lit, and holding the keyboard: the window behind heard "leave" last.
+    EXPECT_TRUE(WaitUntil([&] {
+        return focus_.LastLine() == "leave" && background(Screenshot()) == kActiveCaption;
+    })) << "the popup is "
+        << Hex(background(Screenshot())) << "; since the click the focus window saw:\n"
+        << focus_.Seen();
     focus_.Drain();
     Key("Escape");
     EXPECT_TRUE(focus_.WaitForLine("enter")) << "the focus window saw:\n" << focus_.Seen();
+    EXPECT_EQ(focus_.Seen().find("key Escape"), std::string::npos)
+        << "the Esc went to the window behind:\n"
+        << focus_.Seen();
     Image normal = WaitForPixels([&](const Image& img) { return background(img) == kButtonFace; });
     EXPECT_EQ(Hex(background(normal)), Hex(kButtonFace));
     EXPECT_EQ(PopupLooks(normal, kPopupPlaces[0]), "");

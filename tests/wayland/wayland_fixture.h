@@ -130,6 +130,7 @@ class Client {
             return false;
         buffer_.clear();
         lines_.clear();
+        last_.clear();
         ended_ = false;
         pid_ = fork();
         if (pid_ == 0) {
@@ -175,6 +176,7 @@ class Client {
                 std::string line = buffer_.substr(0, nl);
                 buffer_.erase(0, nl + 1);
                 lines_.push_back(line);
+                last_ = line;
                 return line;
             }
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -222,6 +224,12 @@ class Client {
         return s;
     }
 
+    // The last line it has written, drained or not.
+    std::string LastLine() {
+        Seen();
+        return last_;
+    }
+
     // Forgets what it has written by now.
     void Drain() {
         Seen();
@@ -234,6 +242,7 @@ class Client {
     bool ended_ = false; // its standard output was closed
     std::string buffer_;
     std::vector<std::string> lines_;
+    std::string last_;
 };
 
 // What a failing test prints beside the desktop: the program's standard error.
