@@ -6,6 +6,7 @@
 // GoogleTest before Xlib, whose macros (None, Bool) clash with it.
 #include <gtest/gtest.h>
 
+#include "common/program_process.h"
 #include "display/x11/x11_driver.h"
 #include "gdi/surface.h"
 #include "kernel/charset.h"
@@ -151,19 +152,8 @@ inline bool PumpUntil(X11Driver& d, const std::function<bool()>& done, int ms = 
     return true;
 }
 
-// The same for what lies in other processes alone (a real program under test), which tell
-// a test no events: looks again every 20 ms.
-inline bool WaitUntil(const std::function<bool()>& done,
-                      std::chrono::milliseconds limit = std::chrono::seconds(20)) {
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= end) {
-            return done();
-        }
-        usleep(20000);
-    }
-    return true;
-}
+// The same for what lies in other processes alone (a real program under test).
+using programtest::WaitUntil;
 
 inline void PumpFor(X11Driver& d, int ms) {
     PumpUntil(
@@ -413,18 +403,7 @@ inline std::string TempFile(const std::string& content) {
 }
 
 // Runs a shell command to its end (the driver does not run meanwhile); its standard output.
-inline std::string Shell(const std::string& command) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p)
-        return out;
-    char buf[512];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof(buf), p)) > 0)
-        out.append(buf, n);
-    pclose(p);
-    return out;
-}
+using programtest::Shell;
 
 inline std::string Hex(Window w) {
     char buf[32];

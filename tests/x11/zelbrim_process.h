@@ -1,6 +1,5 @@
 // The real zelbrim as a child process on the X server that scripts/test provides: its
-// start in a home of its own, its end, its popup and its data file; and the other
-// programs' side of the desktop (xclip, xdotool, our ClientMessages).
+// popup, and the other programs' side of the desktop (xclip, xdotool, our ClientMessages).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -35,92 +34,24 @@ using x11test::WaitUntil;
 
 using x11test::Shell;
 
-inline std::string Trim(std::string s) {
-    while (!s.empty() && (s.back() == '\n' || s.back() == ' '))
-        s.pop_back();
-    return s;
-}
+using programtest::ReadFile;
+using programtest::StackFile;
+using programtest::Trim;
 
-inline std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-class ZelbrimX11 : public ::testing::Test {
+class ZelbrimX11 : public ::testing::Test, protected programtest::ProgramUnderTest {
   protected:
     void SetUp() override {
         if (!std::getenv("DISPLAY"))
             GTEST_SKIP() << "no X display";
         x11test::ClearClipboard();
-        char pattern[] = "/tmp/zelbrim-x11-XXXXXX";
-        home_ = mkdtemp(pattern);
-        fs::create_directories(home_ + "/data");
+        MakeHome("x11");
     }
     void TearDown() override {
-        for (pid_t pid : pids_) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
+        CleanUp();
         if (dpy_)
             XCloseDisplay(dpy_);
         if (copyTold_[0] >= 0)
             close(copyTold_[0]);
-        if (!home_.empty())
-            fs::remove_all(home_);
-    }
-
-    // Starts the program; its standard error goes to `errors` when one is named.
-    pid_t Start(const std::string& errors = {}) {
-        pid_t pid = fork();
-        if (pid == 0) {
-            if (!errors.empty()) {
-                int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-                dup2(fd, 2);
-                close(fd);
-            }
-            setenv("HOME", home_.c_str(), 1);
-            setenv("XDG_DATA_HOME", (home_ + "/data").c_str(), 1);
-            setenv("XDG_STATE_HOME", (home_ + "/state").c_str(), 1);
-            setenv("ASAN_OPTIONS", asanOptions_.c_str(), 1);
-            std::string exe = std::string(ZELBRIM_BINARY_DIR) + "/zelbrim";
-            execl(exe.c_str(), exe.c_str(), (char*)nullptr);
-            _exit(127);
-        }
-        pids_.push_back(pid);
-        return pid;
-    }
-
-    // Waits for the child's end; its exit status, or -1 when it runs on past the limit.
-    int WaitExit(pid_t pid, std::chrono::milliseconds limit) {
-        auto end = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < end) {
-            int status = 0;
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                pids_.erase(std::remove(pids_.begin(), pids_.end(), pid), pids_.end());
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(20ms);
-        }
-        return -1;
-    }
-
-    // Asks the child to end as the session's end does; its exit status as WaitExit gives it.
-    int Terminate(pid_t pid, std::chrono::milliseconds limit = 20s) {
-        kill(pid, SIGTERM);
-        return WaitExit(pid, limit);
-    }
-
-    // Ends the child started last (the last copy, or another client of the test's own) by
-    // its id.
-    void EndLastChild() {
-        if (pids_.empty())
-            return;
-        pid_t pid = pids_.back();
-        pids_.pop_back();
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
     }
 
     static std::string ActiveWindow() { return Trim(Shell("xdotool getactivewindow 2>/dev/null")); }
@@ -188,12 +119,6 @@ class ZelbrimX11 : public ::testing::Test {
         return 0;
     }
 
-    std::string DataFile() { return ReadFile(home_ + "/data/zelvanes/Zelbrim.dat"); }
-
-    std::string home_;
-    // For the program under AddressSanitizer, as Start gives them.
-    std::string asanOptions_ = "detect_leaks=0";
-    std::vector<pid_t> pids_;
     int copyTold_[2] = {-1, -1};
     Display* dpy_ = nullptr;
 };
@@ -238,24 +163,7 @@ inline std::string ClipboardBecomes(const std::string& expected) {
     return got;
 }
 
-// What begins each item of the stack in the data file.
-inline const std::string kStackRecordTag("\x06\x09\x63\x00", 4);
-
-// The data file of this stack, newest first, with the item size of the settings.
-inline std::string StackFile(const std::vector<std::string>& stack, unsigned itemSize = 4000) {
-    std::string s("qv\x01\x00", 4);
-    s += char(itemSize & 0xFF);
-    s += char(itemSize >> 8);
-    for (const auto& t : stack) {
-        s += kStackRecordTag;
-        s += char(t.size() & 0xFF);
-        s += char(t.size() >> 8);
-        s += std::string(2, '\0');
-        s += t;
-        s += '\0';
-    }
-    return s;
-}
+using programtest::kStackRecordTag;
 
 // Asks a window to close as its close button does: the window manager's WM_DELETE_WINDOW.
 inline void RequestClose(Display* dpy, unsigned long window) {

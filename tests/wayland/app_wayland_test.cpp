@@ -1,0 +1,400 @@
+// The real zelbrim on a headless sway, as its user meets it: the popup's place and pixels
+// at scale 1 and 2, the stack dialog opened on it and each of its views, an older text
+// copied back with the keyboard going back to the window used before, the texts of Wayland
+// programs captured in order and kept after their owner quits, the single instance, and the
+// stack saved at the end of the session.
+#include "wayland/wayland_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace wltest;
+
+namespace {
+
+// A window's rectangle as the screen shows it: a top edge above the screen is cut off.
+struct Box {
+    int left = 0, top = 0, width = 0, height = 0;
+};
+
+std::ostream& operator<<(std::ostream& o, const Box& b) {
+    return o << b.width << "x" << b.height << " at " << b.left << "," << b.top;
+}
+
+// The smallest box holding every pixel of `area` that is not the focus window's: our
+// windows, with the focus window tiled behind them over the whole screen.
+Box OursWithin(const Image& img, const Box& area) {
+    int x0 = area.left + area.width, y0 = area.top + area.height, x1 = -1, y1 = -1;
+    for (int y = area.top; y < area.top + area.height; ++y)
+        for (int x = area.left; x < area.left + area.width; ++x)
+            if (img.At(x, y) != kFocusWindowColour) {
+                x0 = std::min(x0, x);
+                y0 = std::min(y0, y);
+                x1 = std::max(x1, x);
+                y1 = std::max(y1, y);
+            }
+    return x1 < 0 ? Box{} : Box{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
+// The window of ours that row `row` crosses first from the left: from its left edge to the
+// focus window's colour, and down from the row to it.
+Box WindowOnRow(const Image& img, int row) {
+    int left = 0;
+    while (left < img.width && img.At(left, row) == kFocusWindowColour)
+        ++left;
+    if (left == img.width)
+        return {};
+    int right = left;
+    while (right < img.width && img.At(right, row) != kFocusWindowColour)
+        ++right;
+    int bottom = row;
+    while (bottom < img.height && img.At(left + 2, bottom) != kFocusWindowColour)
+        ++bottom;
+    int top = row;
+    while (top > 0 && img.At(left + 2, top - 1) != kFocusWindowColour)
+        --top;
+    return {left, top, right - left, bottom - top};
+}
+
+// Where the popup is, at a scale, in the output's pixels: the per-mille place 500,-1 of a
+// screen 1280 wide gives left (5009 * 1280) / 10000 = 641 and top (-19 * 800) / 10000 = -1,
+// so the top row of its border is above the screen. Its size follows its font: 38 x 16 at
+// 96 DPI, and 71 x 33 at 192 DPI, as on X11 with Xft.dpi 192; at scale 2 the compositor
+// may round the window to whole layout pixels.
+struct PopupPlace {
+    int scale;
+    int left, width, shownHeight;
+    int slack;
+};
+const PopupPlace kPopupPlaces[] = {{1, 641, 38, 15, 0}, {2, 641, 71, 32, 1}};
+
+bool Near(int got, int want, int slack) {
+    return got >= want - slack && got <= want + slack;
+}
+
+// The popup as it should look: its border black, inside it one scheme's background (the
+// caption's or the button face's) with "Clip" drawn on it.
+std::string PopupLooks(const Image& img, const PopupPlace& p) {
+    Box b = OursWithin(img, {p.left - 40, 0, p.width + 80, 30 * p.scale});
+    std::ostringstream why;
+    if (!Near(b.left, p.left, p.slack) || b.top != 0 || !Near(b.width, p.width, p.slack) ||
+        !Near(b.height, p.shownHeight, p.slack)) {
+        why << "the popup is " << b << ", not " << p.width << "x" << p.shownHeight + 1 << " at "
+            << p.left << ",-1";
+        return why.str();
+    }
+    // The border is a pixel wide at 96 DPI and two at 192.
+    int mid = b.height / 2, right = b.left + b.width - 1, bottom = b.height - 1, k = p.scale;
+    uint32_t bg = img.At(b.left + 2 * k, 2 * k);
+    if (bg != kActiveCaption && bg != kButtonFace)
+        why << "background " << Hex(bg) << "; ";
+    if (img.At(b.left, mid) != kBlack || img.At(right, mid) != kBlack ||
+        img.At(b.left + b.width / 2, bottom) != kBlack)
+        why << "border " << Hex(img.At(b.left, mid)) << " " << Hex(img.At(right, mid)) << " "
+            << Hex(img.At(b.left + b.width / 2, bottom)) << "; ";
+    int text = 0;
+    for (int y = 0; y <= bottom - k; ++y)
+        for (int x = b.left + k; x <= right - k; ++x)
+            text += img.At(x, y) != bg;
+    if (text < 15 * k * k)
+        why << "only " << text << " pixels of text; ";
+    return why.str();
+}
+
+// In the compact view at 96 DPI the dialog lies over the popup: where the popup's text was,
+// the dialog's system menu box and the black line that ends it.
+bool DialogCoversThePopup(const Image& img) {
+    for (int y = 0; y < 14; ++y)
+        if (img.At(660, y) != kBlack)
+            return false;
+    return img.At(645, 3) == kButtonFace;
+}
+
+} // namespace
+
+class ZelbrimOnSway : public ZelbrimWayland {
+  protected:
+    // Waits for the popup at its place; what is wrong with it at the deadline.
+    std::string WaitForPopup(const PopupPlace& p = kPopupPlaces[0]) {
+        std::string why = "no screenshot";
+        WaitForPixels([&](const Image& img) { return (why = PopupLooks(img, p)).empty(); });
+        return why;
+    }
+
+    // Double-clicks the popup and waits for the compact dialog on it; its box.
+    Box OpenCompactDialog(int scale = 1) {
+        const PopupPlace& p = kPopupPlaces[scale - 1];
+        DoubleClick(p.left + p.width / 2, p.shownHeight / 2);
+        PointerAside();
+        Box box;
+        WaitForPixels([&](const Image& img) {
+            box = WindowOnRow(img, 20 * scale);
+            return box.height > 60 * scale;
+        });
+        return box;
+    }
+};
+
+TEST_F(ZelbrimOnSway, ThePopupShowsItsPixelsAtItsPlaceAtScale1And2) {
+    for (const PopupPlace& p : kPopupPlaces) {
+        SCOPED_TRACE("scale " + std::to_string(p.scale));
+        if (p.scale != 1) {
+            NewHome();
+            UseScale2();
+        }
+        OpenFocusWindow();
+        pid_t pid = StartZelbrim();
+        PointerAside();
+        EXPECT_EQ(WaitForPopup(p), "");
+        SaveScreenshot("popup_wayland_scale" + std::to_string(p.scale));
+        EXPECT_EQ(Terminate(pid), 0);
+        focus_.Stop();
+    }
+}
+
+// Clicked, the popup takes the keyboard and lights up; Esc gives the keyboard back to the
+// window used before, and the popup turns to the button face.
+TEST_F(ZelbrimOnSway, EscOnThePopupGivesTheKeyboardBackToTheWindowUsedBefore) {
+    OpenFocusWindow();
+    pid_t pid = StartZelbrim();
+    PointerAside();
+    ASSERT_EQ(WaitForPopup(), "");
+    auto background = [](const Image& img) { return img.At(643, 2); };
+    focus_.Drain();
+    Click(660, 7);
+    PointerAside();
+    // Lit, and holding the keyboard: the window behind heard "leave" last.
+    EXPECT_TRUE(WaitUntil([&] {
+        return focus_.LastLine() == "leave" && background(Screenshot()) == kActiveCaption;
+    })) << "the popup is "
+        << Hex(background(Screenshot())) << "; since the click the focus window saw:\n"
+        << focus_.Seen();
+    focus_.Drain();
+    Key("Escape");
+    EXPECT_TRUE(focus_.WaitForLine("enter")) << "the focus window saw:\n" << focus_.Seen();
+    EXPECT_EQ(focus_.Seen().find("key Escape"), std::string::npos)
+        << "the Esc went to the window behind:\n"
+        << focus_.Seen();
+    Image normal = WaitForPixels([&](const Image& img) { return background(img) == kButtonFace; });
+    EXPECT_EQ(Hex(background(normal)), Hex(kButtonFace));
+    EXPECT_EQ(PopupLooks(normal, kPopupPlaces[0]), "");
+    SaveScreenshot("popup_wayland_normal");
+    Key("a");
+    EXPECT_TRUE(focus_.WaitForLine("key a")) << focus_.Seen();
+    EXPECT_EQ(Terminate(pid), 0);
+}
+
+// The dialog's window in each view at 96 DPI: at the popup's corner, shifted left only to
+// fit on the screen (1280 - 654 = 626 for the wide views), its top edge at the popup's, a
+// row above the screen. The sizes are those of the templates' markers: the caption's 20
+// rows (38 with the menu bar) and 13 rows to 8 dialog units, so 141 + 20 expanded, 18 + 20
+// collapsed, 106 + 38 wide and 312 + 38 with the configuration.
+TEST_F(ZelbrimOnSway, EveryViewOfTheStackDialogIsReachedByItsKeys) {
+    struct View {
+        const char* name;
+        std::function<void()> reach;
+        Box box; // as shown: the top row is above the screen
+    };
+    for (int scale : {1, 2}) {
+        SCOPED_TRACE("scale " + std::to_string(scale));
+        const View views[] = {
+            {"compact", [&] { OpenCompactDialog(scale); }, {641, 0, 288, 160}},
+            {"collapsed", [&] { Click(300, 500); }, {641, 0, 200, 37}},
+            {"expanded", [&] { Click(681, 4 * scale); }, {641, 0, 288, 160}},
+            {"wide", [&] { Key("alt+w"); }, {626, 0, 654, 143}},
+            {"configuration", [&] { Key("alt+g"); }, {626, 0, 654, 349}},
+        };
+        // The view is a setting, saved at the end: each scale starts from the defaults.
+        if (scale != 1) {
+            NewHome();
+            UseScale2();
+        }
+        OpenFocusWindow();
+        pid_t pid = StartZelbrim();
+        PointerAside();
+        ASSERT_EQ(WaitForPopup(kPopupPlaces[scale - 1]), "");
+        Copy("older text");
+        Copy("the newest");
+        Box before;
+        for (const View& v : views) {
+            SCOPED_TRACE(v.name);
+            v.reach();
+            PointerAside();
+            Box box;
+            // At scale 2 the views are looked at, not measured: each one differs from the
+            // one before.
+            WaitForPixels([&](const Image& img) {
+                box = WindowOnRow(img, 20 * scale);
+                if (scale == 1)
+                    return box.left == v.box.left && box.width == v.box.width &&
+                           box.height == v.box.height;
+                return box.width > v.box.width && box.height > v.box.height &&
+                       (box.width != before.width || box.height != before.height);
+            });
+            if (scale == 1) {
+                EXPECT_EQ(box.left, v.box.left) << box;
+                EXPECT_EQ(box.top, 0) << box;
+                EXPECT_EQ(box.width, v.box.width) << box;
+                EXPECT_EQ(box.height, v.box.height) << box;
+            } else {
+                EXPECT_GT(box.width, v.box.width) << box;
+            }
+            before = box;
+            SaveScreenshot("dialog_wayland_" + std::string(v.name) + "_scale" +
+                           std::to_string(scale));
+        }
+        EXPECT_EQ(Terminate(pid), 0);
+        focus_.Stop();
+    }
+}
+
+// The user's road: copy in another program, open the dialog on the popup, take an older
+// text back with Down, Down, Enter; the keys reach the dialog, not the window behind, and
+// that window has the keyboard again afterwards.
+TEST_F(ZelbrimOnSway, DownDownEnterCopiesTheOlderTextBackAndTheKeyboardGoesBack) {
+    OpenFocusWindow();
+    pid_t pid = StartZelbrim();
+    PointerAside();
+    ASSERT_EQ(WaitForPopup(), "");
+    for (const char* text : {"one", "two", "three"})
+        Copy(text);
+    Box dialog = OpenCompactDialog();
+    ASSERT_EQ(dialog.left, 641) << dialog;
+    ASSERT_EQ(dialog.width, 288) << dialog;
+    EXPECT_TRUE(DialogCoversThePopup(WaitForPixels(DialogCoversThePopup)));
+    SaveScreenshot("dialog_wayland_three_texts");
+    focus_.Drain();
+    Key("Down Down Return");
+    EXPECT_EQ(PasteBecomes("one"), "one");
+    EXPECT_TRUE(focus_.WaitForLine("enter")) << "the focus window saw:\n" << focus_.Seen();
+    EXPECT_EQ(focus_.Seen().find("key "), std::string::npos) << focus_.Seen();
+    // The keys go to that window from now on.
+    Key("a");
+    EXPECT_TRUE(focus_.WaitForLine("key a")) << focus_.Seen();
+    EXPECT_EQ(Terminate(pid), 0);
+}
+
+// The compact dialog's drop-down list, opened with F4, is closed by Esc, which copies
+// nothing and keeps the keyboard; the next Esc steps aside to the window used before.
+TEST_F(ZelbrimOnSway, EscClosesTheDropDownListAndTheNextEscStepsAside) {
+    OpenFocusWindow();
+    pid_t pid = StartZelbrim();
+    PointerAside();
+    ASSERT_EQ(WaitForPopup(), "");
+    Copy("older text");
+    Copy("the newest");
+    ASSERT_EQ(OpenCompactDialog().width, 288);
+    // Below the closed combo box: the dialog's buttons, and the list once it is open.
+    const Box below{641, 40, 288, 300};
+    auto same = [&](const Image& a, const Image& b) {
+        for (int y = below.top; y < below.top + below.height; ++y)
+            for (int x = below.left; x < below.left + below.width; ++x)
+                if (a.At(x, y) != b.At(x, y))
+                    return false;
+        return true;
+    };
+    // Once the dialog has painted: two screenshots in a row alike.
+    Image closed, last;
+    closed = WaitForPixels([&](const Image& img) {
+        bool settled = WindowOnRow(img, 20).width == 288 && last.width > 0 && same(img, last);
+        last = img;
+        return settled;
+    });
+    focus_.Drain();
+    Key("F4");
+    Image open = WaitForPixels([&](const Image& img) { return !same(img, closed); });
+    EXPECT_FALSE(same(open, closed)) << "the list did not open";
+    SaveScreenshot("dialog_wayland_list_open");
+    Key("Down Escape");
+    EXPECT_TRUE(same(WaitForPixels([&](const Image& img) { return same(img, closed); }), closed))
+        << "the list did not close";
+    EXPECT_EQ(Paste(), "the newest");
+    EXPECT_EQ(WindowOnRow(Screenshot(), 20).width, 288);
+    EXPECT_EQ(focus_.Seen().find("enter"), std::string::npos) << focus_.Seen();
+    Key("Escape");
+    EXPECT_TRUE(focus_.WaitForLine("enter")) << "the focus window saw:\n" << focus_.Seen();
+    EXPECT_EQ(focus_.Seen().find("key "), std::string::npos) << focus_.Seen();
+    EXPECT_EQ(Paste(), "the newest");
+    EXPECT_EQ(Terminate(pid), 0);
+}
+
+// Copies of Wayland programs (wl-copy) reach the stack in order, and each way the session
+// ends saves it.
+TEST_F(ZelbrimOnSway, TextsCopiedByWaylandProgramsAreCapturedInOrderAndSavedAtTheEnd) {
+    OpenFocusWindow();
+    for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE("signal " + std::to_string(sig));
+        fs::remove(home_ + "/data/zelvanes/Zelbrim.dat");
+        // The last copy of the round before would be taken at the start.
+        Shell("wl-copy --clear 2>/dev/null");
+        pid_t pid = StartZelbrim();
+        ASSERT_EQ(WaitForPopup(), "");
+        std::vector<std::string> copied;
+        for (int i = 1; i <= 3; ++i) {
+            copied.insert(copied.begin(),
+                          "text " + std::to_string(i) + " at signal " + std::to_string(sig));
+            Copy(copied.front());
+        }
+        kill(pid, sig);
+        EXPECT_EQ(WaitExit(pid, 20s), 0);
+        EXPECT_EQ(DataFile(), StackFile(copied));
+    }
+}
+
+// When the program that copied a text quits, other programs can still paste it: the newest
+// text is offered again; natively, and through XWayland with the X11 driver.
+TEST_F(ZelbrimOnSway, ATextStaysOnTheClipboardAfterItsOwnerQuits) {
+    OpenFocusWindow();
+    for (const char* display : {"", "--display=x11"}) {
+        SCOPED_TRACE(display);
+        std::vector<std::string> args;
+        if (*display)
+            args.push_back(display);
+        pid_t pid = StartZelbrim(args);
+        // Through XWayland sway places the popup as it likes: the X server tells it is there.
+        if (*display)
+            ASSERT_TRUE(WaitUntil([] {
+                return !Trim(Shell("xdotool search --onlyvisible --class ZelbrimFenwold "
+                                   "2>/dev/null"))
+                            .empty();
+            }));
+        else
+            ASSERT_EQ(WaitForPopup(), "");
+        std::string text = std::string("kept after wl-copy quits ") + display;
+        pid_t owner = Copy(text);
+        // Gone at once, as a program that crashes: it clears nothing on its way out.
+        kill(owner, SIGKILL);
+        waitpid(owner, nullptr, 0);
+        pids_.erase(std::remove(pids_.begin(), pids_.end(), owner), pids_.end());
+        EXPECT_EQ(PasteBecomes(text), text);
+        EXPECT_EQ(Terminate(pid), 0);
+        EXPECT_EQ(DataFile(), StackFile({text}));
+        fs::remove(home_ + "/data/zelvanes/Zelbrim.dat");
+    }
+}
+
+// A second start hands over to the running copy, which opens its dialog at the popup.
+TEST_F(ZelbrimOnSway, ASecondStartOpensTheDialogOfTheFirst) {
+    OpenFocusWindow();
+    pid_t first = StartZelbrim();
+    PointerAside();
+    ASSERT_EQ(WaitForPopup(), "");
+    Copy("in the stack");
+    pid_t second = StartZelbrim();
+    EXPECT_EQ(WaitExit(second, 20s), 0);
+    Box dialog;
+    WaitForPixels([&](const Image& img) {
+        dialog = WindowOnRow(img, 20);
+        return dialog.height > 60;
+    });
+    EXPECT_EQ(dialog.left, 641) << dialog;
+    EXPECT_GT(dialog.height, 60) << dialog;
+    EXPECT_EQ(Terminate(first), 0);
+    EXPECT_EQ(DataFile(), StackFile({"in the stack"}));
+}
