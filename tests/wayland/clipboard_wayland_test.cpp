@@ -147,7 +147,11 @@ class ClipWayland : public ::testing::Test {
         EXPECT_EQ(pipe2(p, O_CLOEXEC), 0);
         pid_t pid = fork();
         if (pid == 0) {
+            // wl-copy leaves a server behind, which must hold no file of the test
+            // runner's open after the test, or the runner waits for it.
             dup2(p[1], 1);
+            int quiet = open("/dev/null", O_WRONLY);
+            dup2(quiet, 2);
             int in = open(stdinFile ? stdinFile : "/dev/null", O_RDONLY);
             dup2(in, 0);
             std::vector<char*> args;
