@@ -28,6 +28,7 @@ struct ScreenRect {
     int left = 0, top = 0, right = 0, bottom = 0;
     int Width() const { return right - left; }
     int Height() const { return bottom - top; }
+    bool operator==(const ScreenRect&) const = default;
 };
 
 enum class SurfaceKind : uint8_t {
@@ -104,6 +105,24 @@ struct ForeignInfo {
     bool visible = false;
     bool enabled = false;
     std::string className;
+};
+
+// Takes every event and does nothing: the sink of a driver until user/ gives its own.
+class NullSink final : public EventSink {
+  public:
+    void MouseButton(SurfaceId, int, int, display::MouseButton, bool, InputState) override {}
+    void MouseMove(SurfaceId, int, int, InputState) override {}
+    void MouseWheel(SurfaceId, int, int, int, InputState) override {}
+    void Key(SurfaceId, UINT, bool, const std::string&, InputState) override {}
+    void SurfaceMoved(SurfaceId, ScreenRect) override {}
+    void SurfaceVisibility(SurfaceId, bool) override {}
+    void SurfaceExposed(SurfaceId, ScreenRect) override {}
+    void CloseRequested(SurfaceId) override {}
+    void FocusChanged(SurfaceId, ForeignId) override {}
+    void ClipboardChanged(const ClipboardText&) override {}
+    void FilesDropped(SurfaceId, int, int, const std::vector<std::string>&) override {}
+    void ForeignMessage(SurfaceId, UINT, WPARAM, DWORD) override {}
+    void EndSession() override {}
 };
 
 class Driver {

@@ -310,8 +310,7 @@ void WaylandDriver::MoveSurface(SurfaceId s, ScreenRect r) {
     if (!sf || dead_) {
         return;
     }
-    if (r.left == sf->rect.left && r.top == sf->rect.top && r.Width() == sf->rect.Width() &&
-        r.Height() == sf->rect.Height()) {
+    if (r == sf->rect) {
         return;
     }
     bool resized = r.Width() != sf->rect.Width() || r.Height() != sf->rect.Height();

@@ -70,23 +70,6 @@ void OnIoExit(Display*, void* self) {
     static_cast<X11Driver*>(self)->ConnectionLost();
 }
 
-class NullSink final : public EventSink {
-  public:
-    void MouseButton(SurfaceId, int, int, display::MouseButton, bool, InputState) override {}
-    void MouseMove(SurfaceId, int, int, InputState) override {}
-    void MouseWheel(SurfaceId, int, int, int, InputState) override {}
-    void Key(SurfaceId, UINT, bool, const std::string&, InputState) override {}
-    void SurfaceMoved(SurfaceId, ScreenRect) override {}
-    void SurfaceVisibility(SurfaceId, bool) override {}
-    void SurfaceExposed(SurfaceId, ScreenRect) override {}
-    void CloseRequested(SurfaceId) override {}
-    void FocusChanged(SurfaceId, ForeignId) override {}
-    void ClipboardChanged(const ClipboardText&) override {}
-    void FilesDropped(SurfaceId, int, int, const std::vector<std::string>&) override {}
-    void ForeignMessage(SurfaceId, UINT, WPARAM, DWORD) override {}
-    void EndSession() override {}
-};
-
 Time EventTime(const XEvent& ev) {
     switch (ev.type) {
     case KeyPress:

@@ -229,8 +229,7 @@ void X11Driver::MoveSurface(SurfaceId s, ScreenRect r) {
     if (!sf || dead_) {
         return;
     }
-    if (r.left == sf->rect.left && r.top == sf->rect.top && r.Width() == sf->rect.Width() &&
-        r.Height() == sf->rect.Height()) {
+    if (r == sf->rect) {
         return;
     }
     sf->rect = r;
