@@ -1,4 +1,5 @@
 #include "app/conversions.h"
+#include "kernel/charset.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +7,8 @@
 #include <vector>
 
 TEST(Conversions, ProperCaseWordRules) {
+    // The bytes of a UTF-8 character, whatever the locale the tests run in.
+    win16::SelectCharset(win16::Charset::Utf8);
     struct Case {
         const char* in;
         const char* out;
