@@ -219,6 +219,48 @@ TEST_F(UserFocus, KeysGoToTheFocusWithSystemKeysForAlt) {
     EXPECT_EQ(SetFocus(child), 0);
 }
 
+// Keys that arrive faster than the program takes them (a press and its release in one
+// read of the display): a handler sees the keys as they were when its message was made,
+// and nothing stays held once the messages are handled, also when a window that was to
+// get some of them is gone.
+TEST_F(UserFocus, GetKeyStateTellsTheKeysOfTheMessageBeingHandled) {
+    HWND w = probe::Make(0, 0, 50, 50);
+    SetFocus(w);
+    auto& d = desk.Driver();
+    auto all = [&d](std::vector<std::pair<UINT, bool>> keys) {
+        d.Queue([&d, keys](win16::display::EventSink&) {
+            bool shift = false;
+            for (auto [vk, down] : keys) {
+                if (vk == VK_SHIFT)
+                    shift = down;
+                d.SetModifiers(shift, false, false);
+                d.KeyEvent(vk, down, "");
+            }
+        });
+    };
+    struct Seen {
+        int shift = 0, q = 0, asyncQ = 0;
+    } seen;
+    probe::Handlers()[{w, WM_KEYDOWN}] = [&](HWND, WPARAM vk, LPARAM, LRESULT*) {
+        if (vk == 'Q')
+            seen = {GetKeyState(VK_SHIFT), GetKeyState('Q'), GetAsyncKeyState('Q')};
+        if (vk == VK_ESCAPE)
+            DestroyWindow(w);
+        return true;
+    };
+    all({{VK_SHIFT, true}, {'Q', true}, {'Q', false}, {VK_SHIFT, false}});
+    desk.Pump();
+    EXPECT_LT(seen.shift, 0);
+    EXPECT_LT(seen.q, 0);
+    EXPECT_GE(seen.asyncQ, 0) << "released by then";
+    EXPECT_GE(GetKeyState(VK_SHIFT), 0);
+    EXPECT_GE(GetKeyState('Q'), 0);
+    all({{VK_ESCAPE, true}, {VK_ESCAPE, false}});
+    desk.Pump();
+    EXPECT_FALSE(IsWindow(w));
+    EXPECT_GE(GetKeyState(VK_ESCAPE), 0);
+}
+
 TEST_F(UserFocus, HtCaptionWithShiftAndControlDragsTheWindow) {
     HWND w = probe::Make(100, 100, 60, 30, WS_POPUP | WS_BORDER | WS_VISIBLE);
     // The popup's rule: inside the client area with Shift and Ctrl held, it is a caption.

@@ -1,6 +1,7 @@
 // The compositor's keyboard enters and leaves, read as the program's focus: passes between
 // our windows are no loss, a click elsewhere on sway (a leave and an unasked enter again at
-// once) gives the keyboard up, a request of ours is waited for.
+// once) gives the keyboard up but the pointer moving off ours does not, a request of ours is
+// waited for.
 #include "display/wayland/keyboard_focus.h"
 
 #include <gtest/gtest.h>
@@ -16,9 +17,8 @@ using Kind = KeyboardFocus::Outcome::Kind;
 constexpr win16::display::SurfaceId kPopup = 1, kDialog = 2, kMenu = 3;
 
 // One step: "enter N", "leave N" (0 for a surface gone already), "ask", "gone" (the device),
-// "destroy N" (the surface),
-// "wait MS", "confirm" (a pending loss is due) or "settle"; the settles and confirms say
-// what they found.
+// "destroy N" (the surface), "pointer left" (one of ours), "wait MS", "confirm" (a pending
+// loss is due) or "settle"; the settles and confirms say what they found.
 struct Step {
     std::string what;
     win16::display::SurfaceId surface = 0;
@@ -55,6 +55,8 @@ std::vector<std::string> Play(const std::vector<Step>& steps) {
             f.DeviceGone();
         } else if (s.what == "destroy") {
             f.Forget(s.surface);
+        } else if (s.what == "pointer left") {
+            f.PointerLeft(now);
         } else if (s.what == "wait") {
             now += s.surface;
         } else if (s.what == "confirm") {
@@ -109,6 +111,33 @@ TEST(WaylandKeyboardFocus, EntersAndLeavesBecomeTheProgramsFocus) {
           {"enter", kDialog},
           {"settle"}},
          {"gained 2 from outside", "lost", "went elsewhere"}},
+        {"the pointer leaving ours for the window behind makes that pair too: the keyboard stays",
+         {{"enter", kPopup},
+          {"settle"},
+          {"leave", kPopup},
+          {"enter", kPopup},
+          {"pointer left"},
+          {"settle"}},
+         {"gained 1 from outside", "nothing"}},
+        {"a move off ours and a click elsewhere at once: two pairs, one of them a click",
+         {{"enter", kDialog},
+          {"settle"},
+          {"leave", kDialog},
+          {"enter", kDialog},
+          {"pointer left"},
+          {"leave", kDialog},
+          {"enter", kDialog},
+          {"settle"}},
+         {"gained 2 from outside", "went elsewhere, lost"}},
+        {"a click elsewhere a while after the pointer left ours",
+         {{"enter", kDialog},
+          {"settle"},
+          {"pointer left"},
+          {"wait", KeyboardFocus::kBackMs},
+          {"leave", kDialog},
+          {"enter", kDialog},
+          {"settle"}},
+         {"gained 2 from outside", "went elsewhere, lost"}},
         {"an enter again long after the leave is the user coming back",
          {{"enter", kDialog},
           {"settle"},

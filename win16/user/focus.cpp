@@ -210,16 +210,27 @@ HWND GetCapture() {
     return S().capture;
 }
 
-int GetKeyState(int virtKey) {
-    if (virtKey < 0 || virtKey > 255)
-        return 0;
-    BYTE k = S().keys[virtKey];
+static int KeyStateOf(BYTE k) {
     int r = (k & 0x80) ? static_cast<int16_t>(0x8000) : 0;
     return r | (k & 1);
 }
 
+// While key messages wait, the keys as the one being handled was made; otherwise as they
+// are (a key message that never came, or was dropped with its window, holds nothing back).
+int GetKeyState(int virtKey) {
+    if (virtKey < 0 || virtKey > 255)
+        return 0;
+    State& s = S();
+    bool keysWait = std::any_of(s.queue.begin(), s.queue.end(), [&](const MSG& m) {
+        return IsKeyMessage(m.message) && s.keysOfMessage.count(m.lPrivate);
+    });
+    return KeyStateOf(keysWait ? s.keys[virtKey] : s.asyncKeys[virtKey]);
+}
+
 int GetAsyncKeyState(int virtKey) {
-    return GetKeyState(virtKey) & ~1;
+    if (virtKey < 0 || virtKey > 255)
+        return 0;
+    return KeyStateOf(S().asyncKeys[virtKey]) & ~1;
 }
 
 // Where the pointer is now, also over another program's window, where no event of ours

@@ -19,20 +19,23 @@ Window* ForSurface(display::SurfaceId s) {
     return nullptr;
 }
 
-void SetKey(int vk, bool down) {
-    BYTE& k = S().keys[vk & 0xFF];
+void SetKey(State::KeyStates& keys, int vk, bool down) {
+    BYTE& k = keys[vk & 0xFF];
     if (down && !(k & 0x80))
         k ^= 1; // the toggle flips on each press
     k = static_cast<BYTE>(down ? (k | 0x80) : (k & ~0x80));
 }
 
+// Mouse messages carry their own buttons and modifiers: both states follow them at once.
 void ApplyInput(const display::InputState& st) {
-    SetKey(VK_SHIFT, st.shift);
-    SetKey(VK_CONTROL, st.control);
-    SetKey(VK_MENU, st.alt);
-    SetKey(VK_LBUTTON, st.left);
-    SetKey(VK_MBUTTON, st.middle);
-    SetKey(VK_RBUTTON, st.right);
+    for (State::KeyStates* keys : {&S().asyncKeys, &S().keys}) {
+        SetKey(*keys, VK_SHIFT, st.shift);
+        SetKey(*keys, VK_CONTROL, st.control);
+        SetKey(*keys, VK_MENU, st.alt);
+        SetKey(*keys, VK_LBUTTON, st.left);
+        SetKey(*keys, VK_MBUTTON, st.middle);
+        SetKey(*keys, VK_RBUTTON, st.right);
+    }
 }
 
 WPARAM MouseKeys(const display::InputState& st) {
@@ -227,11 +230,11 @@ class Sink final : public display::EventSink {
     void Key(display::SurfaceId, UINT vk, bool down, const std::string& chars,
              display::InputState st) override {
         State& s = S();
-        bool wasDown = (s.keys[vk & 0xFF] & 0x80) != 0;
-        SetKey(VK_SHIFT, st.shift);
-        SetKey(VK_CONTROL, st.control);
-        SetKey(VK_MENU, st.alt || (vk == VK_MENU && down));
-        SetKey(static_cast<int>(vk), down);
+        bool wasDown = (s.asyncKeys[vk & 0xFF] & 0x80) != 0;
+        SetKey(s.asyncKeys, VK_SHIFT, st.shift);
+        SetKey(s.asyncKeys, VK_CONTROL, st.control);
+        SetKey(s.asyncKeys, VK_MENU, st.alt || (vk == VK_MENU && down));
+        SetKey(s.asyncKeys, static_cast<int>(vk), down);
         if (down)
             s.altAlone = vk == VK_MENU && !wasDown ? true : (vk == VK_MENU && s.altAlone);
         HWND target = s.focus ? s.focus : s.active;
@@ -250,16 +253,17 @@ class Sink final : public display::EventSink {
             lp |= 1u << 30;
         if (!down)
             lp |= 3u << 30;
-        DWORD token = 0;
+        DWORD token = s.nextKeyToken++;
+        if (s.nextKeyToken == 0 || s.nextKeyToken == static_cast<DWORD>(MSGEXTRA_OTHER_PROGRAM))
+            s.nextKeyToken = 1;
         if (down && !chars.empty()) {
-            token = s.nextCharToken++;
-            if (s.nextCharToken == 0 ||
-                s.nextCharToken == static_cast<DWORD>(MSGEXTRA_OTHER_PROGRAM))
-                s.nextCharToken = 1;
             s.chars[token] = chars;
             while (s.chars.size() > 256)
                 s.chars.erase(s.chars.begin());
         }
+        s.keysOfMessage[token] = s.asyncKeys;
+        while (s.keysOfMessage.size() > 256)
+            s.keysOfMessage.erase(s.keysOfMessage.begin());
         MSG m{target,
               msg,
               static_cast<WPARAM>(vk),

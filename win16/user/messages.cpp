@@ -105,8 +105,14 @@ static bool Take(MSG* out, HWND filter, UINT first, UINT last, bool remove) {
         if (!Matches(*it, filter, first, last))
             continue;
         *out = *it;
-        if (remove)
+        if (remove) {
             s.queue.erase(it);
+            auto keys = s.keysOfMessage.find(out->lPrivate);
+            if (IsKeyMessage(out->message) && keys != s.keysOfMessage.end()) {
+                s.keys = keys->second;
+                s.keysOfMessage.erase(keys);
+            }
+        }
         return true;
     }
     if (first == 0 && last == 0 ? true : (WM_PAINT >= first && WM_PAINT <= last)) {

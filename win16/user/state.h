@@ -4,6 +4,7 @@
 #include "user/window_internal.h"
 #include "win16/kernel.h"
 
+#include <array>
 #include <deque>
 #include <map>
 #include <memory>
@@ -94,6 +95,11 @@ struct ClipboardState {
     display::ClipboardText foreignText;
 };
 
+// A key's press or release (not the characters it types).
+inline bool IsKeyMessage(UINT msg) {
+    return msg == WM_KEYDOWN || msg == WM_KEYUP || msg == WM_SYSKEYDOWN || msg == WM_SYSKEYUP;
+}
+
 struct State {
     std::map<HWND, std::shared_ptr<Window>> windows;
     std::map<HWND, display::ForeignId> foreign;
@@ -115,10 +121,16 @@ struct State {
     HWND focus = 0, active = 0, capture = 0;
     HWND lastForeignActive = 0;
     bool appActive = false;
-    BYTE keys[256] = {};
+    // The keys as input reports them, and as they were when the key message last taken
+    // was made: GetKeyState tells the latter while key messages still wait, so a handler
+    // sees its own key down even when its release has arrived already.
+    using KeyStates = std::array<BYTE, 256>;
+    KeyStates asyncKeys{};
+    KeyStates keys{};
+    std::map<DWORD, KeyStates> keysOfMessage; // key message token -> the keys it was made with
     POINT cursor{};
     std::map<DWORD, std::string> chars; // key-down token -> typed bytes
-    DWORD nextCharToken = 1;
+    DWORD nextKeyToken = 1;
     // Double-click detection.
     HWND lastClickWindow = 0;
     UINT lastClickButton = 0xFF;

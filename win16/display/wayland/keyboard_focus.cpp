@@ -11,7 +11,7 @@ void KeyboardFocus::Enter(SurfaceId s, DWORD now) {
     events_ = true;
     bool asked = asked_ && Fresh(askedAt_, now, kAskedMs);
     if (s && s == leftFrom_ && !asked && Fresh(leftAt_, now, kBackMs)) {
-        leftAndBack_ = true;
+        ++leftAndBack_;
     }
     if (s) {
         asked_ = false;
@@ -26,6 +26,11 @@ void KeyboardFocus::Leave(SurfaceId s, DWORD now) {
     holder_ = 0;
 }
 
+void KeyboardFocus::PointerLeft(DWORD now) {
+    ++pointerLeft_;
+    pointerLeftAt_ = now;
+}
+
 // The program is still active when its focused window goes: whichever window it activates
 // next is told of by the next enter, and a loss by the next settle that finds none.
 void KeyboardFocus::Forget(SurfaceId s) {
@@ -37,13 +42,21 @@ void KeyboardFocus::Forget(SurfaceId s) {
 KeyboardFocus::Outcome KeyboardFocus::Settle(DWORD now,
                                              const std::function<bool(SurfaceId)>& isMenu) {
     Outcome out;
+    // A pair for each time the pointer left ours about then is a hover, not a click.
+    int32_t apart = static_cast<int32_t>(pointerLeftAt_ - leftAt_);
+    int32_t back = static_cast<int32_t>(kBackMs);
+    int hovers = apart > -back && apart < back ? pointerLeft_ : 0;
+    pointerLeft_ = 0;
     if (!events_) {
         return out;
     }
     events_ = false;
+    int clicks = leftAndBack_ - hovers;
     if (leftAndBack_) {
-        leftAndBack_ = false;
+        leftAndBack_ = 0;
         leftFrom_ = 0;
+    }
+    if (clicks > 0) {
         out.kind = Outcome::WentElsewhere;
         out.lost = focused_ != 0;
         focused_ = 0;

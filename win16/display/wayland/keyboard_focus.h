@@ -3,6 +3,8 @@
 // enter again on the same surface that we did not ask for is how sway tells that the user
 // clicked another program's window while an on-demand layer surface kept the keyboard: the
 // user went there, and the keyboard is to be given up for the compositor to hand it on.
+// The pointer leaving one of ours for another window makes the same pair on sway (its
+// focus follows the mouse), and that is no click: the keyboard stays.
 #pragma once
 
 #include "display/driver.h"
@@ -42,6 +44,8 @@ class KeyboardFocus {
     // it is the one that had the keyboard).
     void Enter(SurfaceId s, DWORD now);
     void Leave(SurfaceId s, DWORD now);
+    // wl_pointer.leave of one of our surfaces.
+    void PointerLeft(DWORD now);
     // The keyboard device went away (a test's virtual one): no news of the focus.
     void DeviceGone() { holder_ = 0; }
     // The surface is destroyed.
@@ -62,7 +66,9 @@ class KeyboardFocus {
     SurfaceId holder_ = 0;  // the surface that has the keyboard, as the compositor last said
     SurfaceId focused_ = 0; // the one the program was told of
     bool events_ = false;   // an enter or leave since the last settle
-    bool leftAndBack_ = false;
+    int leftAndBack_ = 0;   // pairs of leave and enter again since the last settle
+    int pointerLeft_ = 0;   // leaves of the pointer since the last settle, the last one when
+    DWORD pointerLeftAt_ = 0;
     SurfaceId leftFrom_ = 0; // the surface of the last leave, and when it came
     DWORD leftAt_ = 0;
     bool asked_ = false;

@@ -73,6 +73,7 @@ void WaylandDriver::PointerEnter(uint32_t serial, wl_surface* s, wl_fixed_t x, w
 
 void WaylandDriver::PointerLeave(wl_surface*) {
     PointerFrame();
+    focus_.PointerLeft(Now());
     pointerOn_ = 0;
 }
 
