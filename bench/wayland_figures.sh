@@ -27,7 +27,7 @@ build=${1:-$root/build/release}
 idle=${2:-60}
 zelbrim=$build/zelbrim
 source_bin=$build/zelbrim_clip_source
-paces=(${PACES:-20 10 5 2 1 0.5 0.2 0})
+read -ra paces <<<"${PACES:-20 10 5 2 1 0.5 0.2 0}"
 copies=100 # below the stack's 200 items
 
 for f in "$zelbrim" "$source_bin"; do
