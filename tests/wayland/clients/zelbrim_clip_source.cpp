@@ -3,10 +3,13 @@
 //   zelbrim_clip_source mute TEXT          offers TEXT but never writes it, nor closes
 //   zelbrim_clip_source bare               offers no type at all
 //   zelbrim_clip_source pace N MS SIZE     N texts of SIZE bytes, one every MS milliseconds
+//   zelbrim_clip_source timed TAG N MS SIZE  as pace, the texts "TAG <i> ...", telling at once
 // With secret, mute and bare it prints "set" once the compositor has its selection. With pace,
 // once all are made it prints "<i> <microseconds>" for each, the monotonic time
 // its request for copy i was sent, then "end". It runs until it is killed, and serves each
-// reader the text of the copy it asked.
+// reader the text of the copy it asked. With timed, it prints "set <i> <microseconds>" as
+// each copy is made and "send <i> <microseconds>" as each reader asks for copy i's text, which
+// is when a reader's read reaches the owner.
 #include "wlr-data-control-unstable-v1-client.h"
 
 #include <poll.h>
@@ -39,12 +42,19 @@ void Global(void*, wl_registry* reg, uint32_t name, const char* iface, uint32_t)
 void GlobalRemove(void*, wl_registry*, uint32_t) {}
 const wl_registry_listener kRegistry = {Global, GlobalRemove};
 
-enum class Mode { Secret, Mute, Bare, Pace };
+enum class Mode { Secret, Mute, Bare, Pace, Timed };
 
 struct Copy {
     std::string text;
     Mode mode = Mode::Pace;
+    size_t index = 0; // from 1, for timed
 };
+
+long long NowUs() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 std::vector<int> gHeld; // the mute owner's readers, kept open
 
@@ -67,6 +77,10 @@ void Send(void* data, zwlr_data_control_source_v1*, const char* mime, int32_t fd
     if (c->mode == Mode::Mute) {
         gHeld.push_back(fd);
         return;
+    }
+    if (c->mode == Mode::Timed && std::strcmp(mime, "x-kde-passwordManagerHint") != 0) {
+        std::printf("send %zu %lld\n", c->index, NowUs());
+        std::fflush(stdout);
     }
     WriteAll(fd, std::strcmp(mime, "x-kde-passwordManagerHint") == 0 ? "secret" : c->text);
     close(fd);
@@ -97,7 +111,8 @@ void Own(zwlr_data_control_device_v1* device, Copy* c) {
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: zelbrim_clip_source secret|mute TEXT | bare | pace N MS SIZE\n");
+    std::fprintf(stderr, "usage: zelbrim_clip_source secret|mute TEXT | bare | pace N MS SIZE | "
+                         "timed TAG N MS SIZE\n");
     return 2;
 }
 
@@ -130,14 +145,17 @@ int main(int argc, char** argv) {
         copies.push_back({argv[2], mode == "secret" ? Mode::Secret : Mode::Mute});
     } else if (mode == "bare") {
         copies.push_back({"", Mode::Bare});
-    } else if (mode == "pace" && argc == 5) {
-        int n = std::atoi(argv[2]);
-        period = std::chrono::microseconds(static_cast<long long>(std::atof(argv[3]) * 1000));
-        size_t size = static_cast<size_t>(std::atoi(argv[4]));
+    } else if ((mode == "pace" && argc == 5) || (mode == "timed" && argc == 6)) {
+        bool timed = mode == "timed";
+        std::string tag = timed ? argv[2] : "pace";
+        char** counts = argv + (timed ? 3 : 2);
+        int n = std::atoi(counts[0]);
+        period = std::chrono::microseconds(static_cast<long long>(std::atof(counts[1]) * 1000));
+        size_t size = static_cast<size_t>(std::atoi(counts[2]));
         for (int i = 1; i <= n; ++i) {
-            std::string t = "pace " + std::to_string(i) + " ";
+            std::string t = tag + " " + std::to_string(i) + " ";
             t.resize(std::max(size, t.size()), 'x');
-            copies.push_back({t, Mode::Pace});
+            copies.push_back({t, timed ? Mode::Timed : Mode::Pace, static_cast<size_t>(i)});
         }
     } else {
         return Usage();
@@ -155,11 +173,12 @@ int main(int argc, char** argv) {
             if (now >= next) {
                 Own(device, &copies[made]);
                 wl_display_flush(dpy);
-                sentUs.push_back(std::chrono::duration_cast<std::chrono::microseconds>(
-                                     Clock::now().time_since_epoch())
-                                     .count());
+                sentUs.push_back(NowUs());
                 next += period;
-                if (mode != "pace") {
+                if (mode == "timed") {
+                    std::printf("set %zu %lld\n", made + 1, sentUs.back());
+                    std::fflush(stdout);
+                } else if (mode != "pace") {
                     // The compositor has it: the next program's copy comes after ours.
                     wl_display_roundtrip(dpy);
                     std::printf("set\n");
