@@ -313,6 +313,7 @@ void WaylandDriver::Poll() {
 // run a nested loop of the program's (a message box at the end of the session), which
 // reads in turn. One thread reads, so nothing can reach the queue behind our back.
 void WaylandDriver::Pump(std::optional<DWORD> deadline) {
+    uint64_t before = delivered_;
     while (wl_display_prepare_read(display_) != 0) {
         Dispatch();
         if (dead_) {
@@ -323,6 +324,10 @@ void WaylandDriver::Pump(std::optional<DWORD> deadline) {
     if (!Flush()) {
         ConnectionLost();
         return;
+    }
+    // What was queued already is for the program now: look at the rest without waiting.
+    if (delivered_ != before) {
+        deadline = Now();
     }
     bool error = false;
     bool readable = loop_.RunOnce(deadline, wl_display_get_fd(display_), &error);
@@ -366,19 +371,15 @@ bool WaylandDriver::Flush() {
 }
 
 void WaylandDriver::Wait(std::optional<DWORD> deadline) {
+    uint64_t before = delivered_;
     for (;;) {
-        uint64_t before = delivered_;
-        Poll();
-        if (delivered_ != before) {
-            return;
-        }
-        DWORD now = Now();
-        if (deadline && static_cast<int32_t>(*deadline - now) <= 0) {
-            return;
-        }
         if (dead_) {
+            Poll();
+            if (delivered_ != before) {
+                return;
+            }
             // Nothing can arrive but a signal: never block for good, never spin.
-            DWORD until = now + 100;
+            DWORD until = Now() + 100;
             if (deadline && static_cast<int32_t>(*deadline - until) < 0) {
                 until = *deadline;
             }
@@ -387,6 +388,9 @@ void WaylandDriver::Wait(std::optional<DWORD> deadline) {
         }
         Pump(deadline);
         if (delivered_ != before) {
+            return;
+        }
+        if (deadline && static_cast<int32_t>(*deadline - Now()) <= 0) {
             return;
         }
     }
