@@ -167,6 +167,7 @@ void WaylandDriver::MakeShell(Surf& sf) {
     // Nothing pushes it aside, and it pushes nothing.
     zwlr_layer_surface_v1_set_exclusive_zone(sf.layer, -1);
     zwlr_layer_surface_v1_set_keyboard_interactivity(sf.layer, sf.interactivity);
+    sf.hadKeyboard = sf.interactivity != ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE;
     wl_surface_set_buffer_scale(sf.surface, sf.scale);
     ApplyPlace(sf);
     sf.configured = false;
@@ -386,7 +387,9 @@ void WaylandDriver::ShowSurface(SurfaceId s, bool show) {
         wl_surface_commit(sf->surface);
         sf->mapped = false;
         sf->configured = false;
-        if (sf->params.kind == SurfaceKind::PopupMenu) {
+        // Version 3 (KWin) forgets an unmapped surface's size and gives it the keyboard no
+        // more when asked: it gets a new surface when it is shown again.
+        if (sf->params.kind == SurfaceKind::PopupMenu || layerShellVersion_ < 4) {
             DropShell(*sf);
         }
     }
@@ -676,6 +679,7 @@ void WaylandDriver::SetInteractivity(Surf& sf, uint32_t mode) {
         return;
     }
     sf.interactivity = mode;
+    sf.hadKeyboard |= mode != ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE;
     zwlr_layer_surface_v1_set_keyboard_interactivity(sf.layer, mode);
     wl_surface_commit(sf.surface);
 }
