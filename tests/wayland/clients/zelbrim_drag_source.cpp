@@ -51,6 +51,7 @@ struct Client {
     bool stall = false;
     int stalled = -1;
     bool served = false, finished = false, cancelled = false;
+    bool cut = false; // the target stopped reading, or read and never finished
     bool accepted = false;
     uint32_t time = 0;
 };
@@ -233,7 +234,8 @@ void OnSeatName(void*, wl_seat*, const char*) {}
 const wl_seat_listener kSeat = {OnCapabilities, OnSeatName};
 
 void OnTarget(void*, wl_data_source*, const char* mime) {
-    c.accepted = mime != nullptr;
+    // KWin names no type with an empty one, sway with none.
+    c.accepted = mime != nullptr && *mime != '\0';
 }
 void OnSend(void*, wl_data_source*, const char*, int32_t fd) {
     if (c.stall) {
@@ -246,6 +248,7 @@ void OnSend(void*, wl_data_source*, const char*, int32_t fd) {
     while (left > 0) {
         ssize_t n = write(fd, p, left);
         if (n <= 0) {
+            c.cut = true;
             break;
         }
         p += n;
@@ -354,9 +357,13 @@ int main(int argc, char** argv) {
     }
     Until([] { return c.accepted; });
     Button(false);
-    if (!Until([] { return c.finished || c.cancelled; }, 20000)) {
+    if (!Until([] { return c.finished || c.cancelled || c.served; }, 20000)) {
         Fail("the drop was neither finished nor cancelled");
     }
+    // KWin tells a source nothing when the target refuses what it read: a target that takes
+    // the list finishes within milliseconds.
+    bool told = c.stalled >= 0 || Until([] { return c.finished || c.cancelled; });
+    c.cut = c.cut || !told;
     if (c.stalled >= 0) {
         pollfd p{c.stalled, 0, 0}; // a write end hears POLLERR once the reader is gone
         if (poll(&p, 1, 30000) != 1) {
@@ -367,8 +374,10 @@ int main(int argc, char** argv) {
     }
     // sway tells a finished source that it is cancelled as well, right after.
     if (!c.finished) {
-        std::fprintf(stderr, "zelbrim_drag_source: cancelled (list %s)\n",
-                     c.served ? "sent" : "not asked for");
+        std::fprintf(stderr, "zelbrim_drag_source: %s\n",
+                     c.cut      ? "the target refused the list it read"
+                     : c.served ? "cancelled (list sent)"
+                                : "cancelled (list not asked for)");
         return 2;
     }
     return 0;
