@@ -404,3 +404,25 @@ TEST_F(ZelbrimOnSway, ASecondStartOpensTheDialogOfTheFirst) {
     EXPECT_EQ(Terminate(first), 0);
     EXPECT_EQ(DataFile(), StackFile({"in the stack"}));
 }
+
+// Closed and opened again, the dialog shows where it was and takes the keys again.
+TEST_F(ZelbrimOnSway, TheDialogOpensAgainAfterItWasClosed) {
+    OpenFocusWindow();
+    pid_t pid = StartZelbrim();
+    PointerAside();
+    ASSERT_EQ(WaitForPopup(), "");
+    Copy("older text");
+    Copy("the newest");
+    ASSERT_EQ(OpenCompactDialog().width, 288);
+    // Its Close button.
+    Click(793, 53);
+    PointerAside();
+    EXPECT_TRUE(WaitUntil([&] { return WindowOnRow(Screenshot(), 20).width == 0; }))
+        << "the dialog is still shown: " << WindowOnRow(Screenshot(), 20);
+    Box again = OpenCompactDialog();
+    EXPECT_EQ(again.left, 641) << again;
+    EXPECT_EQ(again.width, 288) << again;
+    Key("Down Return");
+    EXPECT_EQ(PasteBecomes("older text"), "older text");
+    EXPECT_EQ(Terminate(pid), 0);
+}

@@ -147,10 +147,6 @@ void WaylandDriver::Activate(SurfaceId s) {
     if (focus_.Holder() != s) {
         focus_.Asked(Now());
         // Said again even when it is so: that takes the keyboard back on a mapped surface.
-        // Version 3 (KWin) hears only a change, so it is told none first.
-        if (layerShellVersion_ < 4) {
-            SetInteractivity(*sf, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
-        }
         sf->interactivity = ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE;
     }
     SetInteractivity(*sf, mode);

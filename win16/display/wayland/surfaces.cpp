@@ -387,9 +387,7 @@ void WaylandDriver::ShowSurface(SurfaceId s, bool show) {
         wl_surface_commit(sf->surface);
         sf->mapped = false;
         sf->configured = false;
-        // Version 3 (KWin) forgets an unmapped surface's size and gives it the keyboard no
-        // more when asked: it gets a new surface when it is shown again.
-        if (sf->params.kind == SurfaceKind::PopupMenu || layerShellVersion_ < 4) {
+        if (sf->params.kind == SurfaceKind::PopupMenu) {
             DropShell(*sf);
         }
     }
