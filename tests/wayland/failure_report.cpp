@@ -1,5 +1,5 @@
 // A failing Wayland test says what the desktop looked like when it failed: sway's windows
-// with their places and focus, its outputs, the program's standard
+// with their places and focus and its outputs (KWin shows none), the program's standard
 // error, and a screenshot saved for a person to look at.
 #include "wayland/wayland_fixture.h"
 
@@ -28,9 +28,12 @@ const std::string kTreeSummary = R"awk(
   })awk";
 
 std::string DesktopReport(const std::string& test) {
-    std::string out =
-        "  sway's tree:\n" + Shell("swaymsg -t get_tree 2>&1 | awk '" + kTreeSummary + "'");
-    out += "  outputs:\n" + Shell("swaymsg -p -t get_outputs 2>&1 | sed 's/^/    /'");
+    std::string out;
+    // KWin offers no tree of its windows to a client.
+    if (!wltest::OnKwin()) {
+        out += "  sway's tree:\n" + Shell("swaymsg -t get_tree 2>&1 | awk '" + kTreeSummary + "'");
+        out += "  outputs:\n" + Shell("swaymsg -p -t get_outputs 2>&1 | sed 's/^/    /'");
+    }
     for (const std::string& f : wltest::FilesToReport())
         out += "  " + f + ":\n" + Shell("sed 's/^/    /' '" + f + "' 2>&1");
     out += "  screenshot: " + wltest::SaveScreenshot("failed_" + test) + "\n";
@@ -44,7 +47,7 @@ class DesktopOnFailure : public ::testing::EmptyTestEventListener {
     }
     // At the first failure of a test, while the desktop is as the assertion saw it.
     void OnTestPartResult(const ::testing::TestPartResult& result) override {
-        if (!result.failed() || reported_ || !std::getenv("SWAYSOCK"))
+        if (!result.failed() || reported_ || wltest::TestCompositor() == wltest::Compositor::None)
             return;
         reported_ = true;
         std::printf("The desktop at the failure (%s:%d):\n%s",

@@ -1,7 +1,8 @@
-// The real zelbrim on the headless sway that scripts/test provides: its start in a home of
-// its own, what the screen shows (grim), the clipboard of Wayland programs (wl-copy and
-// wl-paste), a persistent keyboard and pointer (zelbrim_input) and a window of another
-// program to come from and go back to (zelbrim_focus_window).
+// The real zelbrim on the headless sway or KWin that scripts/test provides (named in
+// ZELBRIM_TEST_COMPOSITOR): its start in a home of its own, what the screen shows (grim, or
+// KWin's screenshots), the clipboard of Wayland programs (wl-copy and wl-paste), a persistent
+// keyboard and pointer (zelbrim_input, zelbrim_kwin_input) and a window of another program
+// to come from and go back to (zelbrim_focus_window).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -29,8 +30,23 @@ using programtest::Trim;
 using programtest::WaitUntil;
 namespace fs = std::filesystem;
 
-// The colour of the focus window, which sway tiles over the whole screen: what is not this
-// colour is ours (or the pointer).
+enum class Compositor { None, Sway, Kwin };
+
+// The compositor the tests run on: ZELBRIM_TEST_COMPOSITOR=sway|kwin, or sway where only its
+// socket is given.
+inline Compositor TestCompositor() {
+    if (!std::getenv("WAYLAND_DISPLAY"))
+        return Compositor::None;
+    const char* named = std::getenv("ZELBRIM_TEST_COMPOSITOR");
+    std::string name = named ? named : std::getenv("SWAYSOCK") ? "sway" : "";
+    return name == "sway" ? Compositor::Sway : name == "kwin" ? Compositor::Kwin : Compositor::None;
+}
+inline bool OnKwin() {
+    return TestCompositor() == Compositor::Kwin;
+}
+
+// The colour of the focus window, which the compositor shows over the whole screen: what is not
+// this colour is ours (or the pointer).
 constexpr uint32_t kFocusWindowColour = 0x336699;
 
 constexpr uint32_t kBlack = 0x000000, kActiveCaption = 0x000080, kButtonFace = 0xC0C0C0;
@@ -46,10 +62,16 @@ struct Image {
     }
 };
 
-// The whole screen now (as a binary PPM from grim, which is quick to read).
+// The command that writes the whole screen as a binary PPM, which is quick to read.
+inline std::string ScreenshotCommand() {
+    return OnKwin() ? "timeout 30 " + std::string(ZELBRIM_BINARY_DIR) + "/zelbrim_kwin_screenshot"
+                    : "grim -t ppm -";
+}
+
+// The whole screen now.
 inline Image Screenshot() {
     Image img;
-    FILE* p = popen("grim -t ppm - 2>/dev/null", "r");
+    FILE* p = popen((ScreenshotCommand() + " 2>/dev/null").c_str(), "r");
     if (!p)
         return img;
     int maxval = 0;
@@ -72,12 +94,15 @@ inline Image Screenshot() {
     return img;
 }
 
-// Saves the screen as a PNG for a person to look at; its path.
+// Saves the screen as a PNG for a person to look at, KWin's beside sway's; its path.
 inline std::string SaveScreenshot(const std::string& name) {
     std::string dir = std::string(ZELBRIM_BINARY_DIR) + "/screenshots";
     fs::create_directories(dir);
-    std::string path = dir + "/" + name + ".png";
-    Shell("grim '" + path + "' 2>/dev/null");
+    std::string path = dir + "/" + name + (OnKwin() ? "_kwin" : "") + ".png";
+    if (OnKwin())
+        Shell(ScreenshotCommand() + " 2>/dev/null | convert ppm:- 'png:" + path + "' 2>/dev/null");
+    else
+        Shell("grim '" + path + "' 2>/dev/null");
     return path;
 }
 
@@ -106,8 +131,11 @@ inline std::string PasteBecomes(const std::string& expected) {
     return got;
 }
 
-// The output's scale, set through sway's IPC: each test starts at 1.
+// The output's scale, set through sway's IPC: each test starts at 1. KWin's is set at its
+// start only.
 inline void SetScale(int scale) {
+    if (OnKwin())
+        return;
     Shell("swaymsg output '*' scale " + std::to_string(scale) + " >/dev/null 2>&1");
     WaitUntil([&] {
         return Shell("swaymsg -t get_outputs -r 2>/dev/null")
@@ -254,17 +282,21 @@ inline std::vector<std::string>& FilesToReport() {
 class ZelbrimWayland : public ::testing::Test, protected programtest::ProgramUnderTest {
   protected:
     void SetUp() override {
-        if (!std::getenv("WAYLAND_DISPLAY") || !std::getenv("SWAYSOCK"))
-            GTEST_SKIP() << "no sway";
+        if (TestCompositor() == Compositor::None)
+            GTEST_SKIP() << "no sway or KWin";
         NewHome();
         // Nothing but the windows themselves: the focus window's colour then fills the screen.
-        Shell("swaymsg 'default_border none' >/dev/null 2>&1");
+        // KWin draws no frame on a window that does not ask for one.
+        if (!OnKwin())
+            Shell("swaymsg 'default_border none' >/dev/null 2>&1");
         // A test that ended at scale 2 (its process may have died) leaves it to the next.
         SetScale(1);
         Shell("wl-copy --clear 2>/dev/null");
         // The keyboard first: the seat has none until it exists, and a window that opened
         // before it would have had no keyboard focus to report.
-        ASSERT_TRUE(input_.Start({std::string(ZELBRIM_BINARY_DIR) + "/zelbrim_input"}, errors_));
+        ASSERT_TRUE(input_.Start({std::string(ZELBRIM_BINARY_DIR) +
+                                  (OnKwin() ? "/zelbrim_kwin_input" : "/zelbrim_input")},
+                                 errors_));
         ASSERT_EQ(input_.NextLine(), "ready") << ReadFile(errors_);
     }
     void TearDown() override {
@@ -286,10 +318,14 @@ class ZelbrimWayland : public ::testing::Test, protected programtest::ProgramUnd
     // The program, its standard error kept for a failure to show.
     pid_t StartZelbrim(const std::vector<std::string>& args = {}) { return Start(errors_, args); }
 
-    // At scale 2 from now on; before the program starts, which reads the screen once.
-    void UseScale2() { SetScale(2); }
+    // At scale 2 from now on; before the program starts, which reads the screen once. False
+    // on KWin, whose scale tests set at its start (kwin-headless -s 2).
+    bool UseScale2() {
+        SetScale(2);
+        return !OnKwin();
+    }
 
-    // Another program's window, tiled over the whole screen, with the keyboard focus.
+    // Another program's window, over the whole screen, with the keyboard focus.
     void OpenFocusWindow() {
         ASSERT_TRUE(focus_.Start({std::string(ZELBRIM_BINARY_DIR) + "/zelbrim_focus_window",
                                   "focus window", Hex(kFocusWindowColour)},

@@ -9,12 +9,20 @@ namespace {
 
 using namespace x11test::app;
 
+// Why the keep-alive through XWayland is not checked on KWin.
+constexpr const char* kKwinBridge =
+    "KWin's bridge between the X11 and Wayland clipboards does not carry them while a Wayland "
+    "window is active (xclip and wl-paste read nothing)";
+
 class XWaylandKeepAlive : public ZelbrimX11 {
   protected:
     void SetUp() override {
         const char* wayland = std::getenv("WAYLAND_DISPLAY");
         if (!wayland)
             GTEST_SKIP() << "no Wayland compositor";
+        const char* compositor = std::getenv("ZELBRIM_TEST_COMPOSITOR");
+        if (compositor && std::string(compositor) == "kwin")
+            GTEST_SKIP() << kKwinBridge;
         wayland_ = wayland;
         // With no Wayland display to choose, the program takes the X11 driver.
         unsetenv("WAYLAND_DISPLAY");

@@ -1,5 +1,6 @@
 // A drag source for the drop tests: a window of its own, pressed by a virtual pointer of its
-// own, drags a text/uri-list to a point of the screen and releases it there.
+// own (KWin's fake input where there is none), drags a text/uri-list to a point of the screen
+// and releases it there.
 //
 // usage: zelbrim_drag_source X Y LIST [stall|pad=BYTES]
 // Serves LIST as text/uri-list; "pad=BYTES" adds that many bytes of comment lines and then
@@ -7,6 +8,7 @@
 // until the target stops reading (sway cancels a source that waits when another drag
 // starts). Exits 0 when the target finished the drop, 2 when the drag was refused,
 // cancelled or stalled, 1 on any other failure (told on stderr).
+#include "fake-input-client.h"
 #include "wlr-virtual-pointer-unstable-v1-client.h"
 #include "xdg-shell-client.h"
 
@@ -34,6 +36,7 @@ struct Client {
     xdg_wm_base* wm = nullptr;
     wl_data_device_manager* dnd = nullptr;
     zwlr_virtual_pointer_manager_v1* pointers = nullptr;
+    org_kde_kwin_fake_input* fake = nullptr;
 
     wl_surface* surface = nullptr;
     wl_pointer* pointer = nullptr;
@@ -48,6 +51,7 @@ struct Client {
     bool stall = false;
     int stalled = -1;
     bool served = false, finished = false, cancelled = false;
+    bool cut = false; // the target stopped reading, or read and never finished
     bool accepted = false;
     uint32_t time = 0;
 };
@@ -88,6 +92,12 @@ template <typename Done> bool Until(Done done, int ms = 5000) {
 }
 
 void MoveTo(int x, int y) {
+    if (c.fake) {
+        org_kde_kwin_fake_input_pointer_motion_absolute(c.fake, wl_fixed_from_int(x),
+                                                        wl_fixed_from_int(y));
+        wl_display_roundtrip(c.display);
+        return;
+    }
     zwlr_virtual_pointer_v1_motion_absolute(
         c.virtualPointer, c.time++, static_cast<uint32_t>(x), static_cast<uint32_t>(y),
         static_cast<uint32_t>(c.outputWidth), static_cast<uint32_t>(c.outputHeight));
@@ -96,6 +106,13 @@ void MoveTo(int x, int y) {
 }
 
 void Button(bool down) {
+    if (c.fake) {
+        org_kde_kwin_fake_input_button(c.fake, BTN_LEFT,
+                                       down ? WL_POINTER_BUTTON_STATE_PRESSED
+                                            : WL_POINTER_BUTTON_STATE_RELEASED);
+        wl_display_flush(c.display);
+        return;
+    }
     zwlr_virtual_pointer_v1_button(c.virtualPointer, c.time++, BTN_LEFT,
                                    down ? WL_POINTER_BUTTON_STATE_PRESSED
                                         : WL_POINTER_BUTTON_STATE_RELEASED);
@@ -143,6 +160,8 @@ void OnGlobal(void*, wl_registry* r, uint32_t name, const char* iface, uint32_t 
     } else if (!std::strcmp(iface, zwlr_virtual_pointer_manager_v1_interface.name)) {
         c.pointers = static_cast<zwlr_virtual_pointer_manager_v1*>(
             bind(&zwlr_virtual_pointer_manager_v1_interface, 1));
+    } else if (!std::strcmp(iface, org_kde_kwin_fake_input_interface.name)) {
+        c.fake = static_cast<org_kde_kwin_fake_input*>(bind(&org_kde_kwin_fake_input_interface, 4));
     }
 }
 void OnGlobalRemove(void*, wl_registry*, uint32_t) {}
@@ -215,7 +234,8 @@ void OnSeatName(void*, wl_seat*, const char*) {}
 const wl_seat_listener kSeat = {OnCapabilities, OnSeatName};
 
 void OnTarget(void*, wl_data_source*, const char* mime) {
-    c.accepted = mime != nullptr;
+    // KWin names no type with an empty one, sway with none.
+    c.accepted = mime != nullptr && *mime != '\0';
 }
 void OnSend(void*, wl_data_source*, const char*, int32_t fd) {
     if (c.stall) {
@@ -228,6 +248,7 @@ void OnSend(void*, wl_data_source*, const char*, int32_t fd) {
     while (left > 0) {
         ssize_t n = write(fd, p, left);
         if (n <= 0) {
+            c.cut = true;
             break;
         }
         p += n;
@@ -270,13 +291,18 @@ int main(int argc, char** argv) {
     }
     wl_registry_add_listener(wl_display_get_registry(c.display), &kRegistry, nullptr);
     wl_display_roundtrip(c.display);
-    if (!c.compositor || !c.shm || !c.seat || !c.output || !c.wm || !c.dnd || !c.pointers) {
+    if (!c.compositor || !c.shm || !c.seat || !c.output || !c.wm || !c.dnd ||
+        (!c.pointers && !c.fake)) {
         Fail("a global is missing");
     }
     wl_output_add_listener(c.output, &kOutput, nullptr);
     wl_seat_add_listener(c.seat, &kSeat, nullptr);
     xdg_wm_base_add_listener(c.wm, &kWm, nullptr);
-    c.virtualPointer = zwlr_virtual_pointer_manager_v1_create_virtual_pointer(c.pointers, c.seat);
+    if (c.pointers)
+        c.virtualPointer =
+            zwlr_virtual_pointer_manager_v1_create_virtual_pointer(c.pointers, c.seat);
+    else
+        org_kde_kwin_fake_input_authenticate(c.fake, "zelbrim tests", "drag for tests");
     wl_data_device* device = wl_data_device_manager_get_data_device(c.dnd, c.seat);
     wl_display_roundtrip(c.display);
     // The pointer's extent is the layout's, in logical pixels.
@@ -331,9 +357,13 @@ int main(int argc, char** argv) {
     }
     Until([] { return c.accepted; });
     Button(false);
-    if (!Until([] { return c.finished || c.cancelled; }, 20000)) {
+    if (!Until([] { return c.finished || c.cancelled || c.served; }, 20000)) {
         Fail("the drop was neither finished nor cancelled");
     }
+    // KWin tells a source nothing when the target refuses what it read: a target that takes
+    // the list finishes within milliseconds.
+    bool told = c.stalled >= 0 || Until([] { return c.finished || c.cancelled; });
+    c.cut = c.cut || !told;
     if (c.stalled >= 0) {
         pollfd p{c.stalled, 0, 0}; // a write end hears POLLERR once the reader is gone
         if (poll(&p, 1, 30000) != 1) {
@@ -344,8 +374,10 @@ int main(int argc, char** argv) {
     }
     // sway tells a finished source that it is cancelled as well, right after.
     if (!c.finished) {
-        std::fprintf(stderr, "zelbrim_drag_source: cancelled (list %s)\n",
-                     c.served ? "sent" : "not asked for");
+        std::fprintf(stderr, "zelbrim_drag_source: %s\n",
+                     c.cut      ? "the target refused the list it read"
+                     : c.served ? "cancelled (list sent)"
+                                : "cancelled (list not asked for)");
         return 2;
     }
     return 0;

@@ -204,6 +204,8 @@ int main(int argc, char** argv) {
     xdg_toplevel_add_listener(w.toplevel, &kToplevelListener, &w);
     xdg_toplevel_set_title(w.toplevel, title);
     xdg_toplevel_set_app_id(w.toplevel, "zelbrim-focus-window");
+    // Over the whole screen where the compositor places windows itself (KWin); sway tiles it.
+    xdg_toplevel_set_maximized(w.toplevel);
     wl_surface_commit(w.surface);
     while (!w.closed && wl_display_dispatch(dpy) >= 0) {
     }

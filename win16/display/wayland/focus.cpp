@@ -65,6 +65,9 @@ void WaylandDriver::KeyboardKeymap(uint32_t format, int fd, uint32_t size) {
 
 void WaylandDriver::KeyboardEnter(uint32_t, wl_surface* s) {
     Surf* sf = Find(s);
+    if (sf) {
+        sf->hadKeyboard = true;
+    }
     focus_.Enter(sf ? sf->id : 0, Now());
 }
 
@@ -179,10 +182,30 @@ void WaylandDriver::Mapped(Surf& sf) {
 
 void WaylandDriver::GiveUpKeyboard() {
     for (auto& [id, sf] : surfs_) {
-        SetInteractivity(sf, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
+        if (layerShellVersion_ < 4 && sf.hadKeyboard && sf.params.kind == SurfaceKind::TopLevel) {
+            MakeAnew(sf);
+        } else {
+            SetInteractivity(sf, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
+        }
     }
     focus_.GaveUp();
     wl_display_flush(display_);
+}
+
+// Version 3 (KWin) keeps the keyboard on a surface switched to none, and hands it back to
+// any that had it before when another of ours ends; only a surface's end gives the keyboard
+// to another program, so the window gets a new surface, shown without the keyboard.
+void WaylandDriver::MakeAnew(Surf& sf) {
+    for (auto& [id, child] : surfs_) {
+        if (child.popupParent == sf.id && child.surface) {
+            DropPopup(child);
+        }
+    }
+    DropShell(sf);
+    sf.interactivity = ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE;
+    if (sf.wantVisible) {
+        MakeShell(sf);
+    }
 }
 
 // A popup takes its grab when it is made, from the press or key that opened it (the

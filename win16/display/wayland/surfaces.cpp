@@ -167,6 +167,7 @@ void WaylandDriver::MakeShell(Surf& sf) {
     // Nothing pushes it aside, and it pushes nothing.
     zwlr_layer_surface_v1_set_exclusive_zone(sf.layer, -1);
     zwlr_layer_surface_v1_set_keyboard_interactivity(sf.layer, sf.interactivity);
+    sf.hadKeyboard = sf.interactivity != ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE;
     wl_surface_set_buffer_scale(sf.surface, sf.scale);
     ApplyPlace(sf);
     sf.configured = false;
@@ -675,6 +676,7 @@ void WaylandDriver::SetInteractivity(Surf& sf, uint32_t mode) {
         return;
     }
     sf.interactivity = mode;
+    sf.hadKeyboard |= mode != ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE;
     zwlr_layer_surface_v1_set_keyboard_interactivity(sf.layer, mode);
     wl_surface_commit(sf.surface);
 }

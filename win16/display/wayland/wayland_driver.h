@@ -74,6 +74,8 @@ struct Surf {
     bool mapped = false;     // a buffer is attached
     uint32_t layerNow = ZWLR_LAYER_SHELL_V1_LAYER_TOP;
     uint32_t interactivity = ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE;
+    // This layer surface has had the keyboard or asked for it: KWin may hand it back.
+    bool hadKeyboard = false;
     bool acceptFiles = false;
     int scale = 1; // the buffer scale the surface was made with
     // The window's pixels as last presented; what still waits for the next frame.
@@ -209,6 +211,7 @@ class WaylandDriver final : public Driver {
     // focus.cpp
     void SettleFocus();
     void GiveUpKeyboard();
+    void MakeAnew(Surf& sf);
     void ReleaseOthers(SurfaceId s);
     void Mapped(Surf& sf);
     SurfaceId SurfaceOfClass(const std::string& className);
