@@ -372,12 +372,17 @@ TEST_F(ZelbrimOnSway, ATextStaysOnTheClipboardAfterItsOwnerQuits) {
             }));
         else
             ASSERT_EQ(WaitForPopup(), "");
-        std::string text = std::string("kept after wl-copy quits ") + display;
-        pid_t owner = Copy(text);
+        // An owner that tells when a reader asks for its text: the program's read, since
+        // nothing else reads the clipboard meanwhile.
+        std::string tag = *display ? "kept-through-x11" : "kept-natively";
+        std::string text = tag + " 1 ";
+        Client owner;
+        ASSERT_TRUE(owner.Start(
+            {std::string(ZELBRIM_BINARY_DIR) + "/zelbrim_clip_source", "timed", tag, "1", "0", "0"},
+            errors_));
+        ASSERT_TRUE(owner.WaitForLine("send 1", 20s, true)) << "the program never read the text";
         // Gone at once, as a program that crashes: it clears nothing on its way out.
-        kill(owner, SIGKILL);
-        waitpid(owner, nullptr, 0);
-        pids_.erase(std::remove(pids_.begin(), pids_.end(), owner), pids_.end());
+        owner.Stop(SIGKILL);
         EXPECT_EQ(PasteBecomes(text), text);
         EXPECT_EQ(Terminate(pid), 0);
         EXPECT_EQ(DataFile(), StackFile({text}));

@@ -183,11 +183,11 @@ class Client {
         return pid_ > 0;
     }
 
-    void Stop() {
+    void Stop(int signal = SIGTERM) {
         if (in_ >= 0)
             close(in_);
         if (pid_ > 0) {
-            kill(pid_, SIGTERM);
+            kill(pid_, signal);
             waitpid(pid_, nullptr, 0);
         }
         if (out_ >= 0)
@@ -224,15 +224,18 @@ class Client {
         }
     }
 
-    // Reads lines until one is `line`; whether it came.
-    bool WaitForLine(const std::string& line, std::chrono::milliseconds limit = 20s) {
+    // Reads lines until one is `line`, or begins with `line` and a blank when `prefix`;
+    // whether it came.
+    bool WaitForLine(const std::string& line, std::chrono::milliseconds limit = 20s,
+                     bool prefix = false) {
         auto end = std::chrono::steady_clock::now() + limit;
         for (;;) {
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 end - std::chrono::steady_clock::now());
             if (left.count() <= 0 || ended_)
                 return false;
-            if (NextLine(left) == line)
+            std::string got = NextLine(left);
+            if (got == line || (prefix && got.rfind(line + " ", 0) == 0))
                 return true;
         }
     }
