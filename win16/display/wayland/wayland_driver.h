@@ -197,6 +197,7 @@ class WaylandDriver final : public Driver {
     void DropShell(Surf& sf);
     void MakePopup(Surf& sf);
     void DropPopup(Surf& sf);
+    void ClosePopup(Surf& sf);
     void Reopen(Surf& sf);
     void ApplyPlace(Surf& sf);
     void Draw(Surf& sf);
