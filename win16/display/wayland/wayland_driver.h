@@ -197,7 +197,6 @@ class WaylandDriver final : public Driver {
     void DropShell(Surf& sf);
     void MakePopup(Surf& sf);
     void DropPopup(Surf& sf);
-    void ClosePopup(Surf& sf);
     void Reopen(Surf& sf);
     void ApplyPlace(Surf& sf);
     void Draw(Surf& sf);
@@ -213,6 +212,7 @@ class WaylandDriver final : public Driver {
     void SettleFocus();
     void GiveUpKeyboard();
     void MakeAnew(Surf& sf);
+    void ClosePopup(Surf& sf);
     void ReleaseOthers(SurfaceId s);
     void Mapped(Surf& sf);
     SurfaceId SurfaceOfClass(const std::string& className);
