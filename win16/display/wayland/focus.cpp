@@ -208,6 +208,32 @@ void WaylandDriver::MakeAnew(Surf& sf) {
     }
 }
 
+// The program closes a popup. Version 3 (KWin) gives the keyboard to none of ours when a
+// popup that has it ends, though its owner's surface is still exclusive: switched to none
+// and back, the owner takes it at once. A popup the compositor dismissed is gone already:
+// the click elsewhere that did it keeps the keyboard.
+void WaylandDriver::ClosePopup(Surf& sf) {
+    SurfaceId back = 0;
+    if (layerShellVersion_ < 4 && sf.surface && sf.popupParent) {
+        bool holds = false;
+        for (Surf* p = Get(focus_.Holder()); p && !holds; p = Get(p->popupParent)) {
+            holds = p == &sf;
+        }
+        Surf* top = Get(sf.popupParent);
+        while (top && top->popupParent) {
+            top = Get(top->popupParent);
+        }
+        if (holds && top && top->mapped && top->id == focus_.Focused()) {
+            back = top->id;
+            SetInteractivity(*top, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
+        }
+    }
+    DropPopup(sf);
+    if (back) {
+        Activate(back);
+    }
+}
+
 // A popup takes its grab when it is made, from the press or key that opened it (the
 // compositor allows no grab later).
 void WaylandDriver::GrabInput(SurfaceId, bool) {}

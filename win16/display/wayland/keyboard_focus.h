@@ -58,6 +58,8 @@ class KeyboardFocus {
     bool ConfirmLoss();
 
     SurfaceId Holder() const { return holder_; }
+    // The surface the program was told has the focus.
+    SurfaceId Focused() const { return focused_; }
 
   private:
     bool Fresh(DWORD since, DWORD now, DWORD ms) const {

@@ -293,7 +293,7 @@ void WaylandDriver::DestroySurface(SurfaceId s) {
         return;
     }
     if (!dead_) {
-        DropPopup(*sf);
+        ClosePopup(*sf);
         wl_display_flush(display_);
     } else {
         FreeBuffers(*sf);
@@ -349,7 +349,7 @@ void WaylandDriver::ShowSurface(SurfaceId s, bool show) {
         if (show) {
             MakePopup(*sf);
         } else {
-            DropPopup(*sf);
+            ClosePopup(*sf);
         }
         wl_display_flush(display_);
         return;

@@ -212,6 +212,7 @@ class WaylandDriver final : public Driver {
     void SettleFocus();
     void GiveUpKeyboard();
     void MakeAnew(Surf& sf);
+    void ClosePopup(Surf& sf);
     void ReleaseOthers(SurfaceId s);
     void Mapped(Surf& sf);
     SurfaceId SurfaceOfClass(const std::string& className);
