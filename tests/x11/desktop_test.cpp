@@ -61,7 +61,8 @@ struct DesktopTest : ::testing::Test {
     }
     std::string Sh(const std::string& cmd) { return RunPumping(*d, cmd); }
     std::string PixelAt(int x, int y) {
-        std::string png = "/tmp/zelbrim-x11-shot.png";
+        // In the build, which is the user's own: a file of that name in /tmp may be another's.
+        std::string png = std::string(ZELBRIM_BINARY_DIR) + "/x11-shot.png";
         Sh("import -window root " + png);
         return Sh("convert " + png + " -format '%[pixel:p{" + std::to_string(x) + "," +
                   std::to_string(y) + "}]' info:");
