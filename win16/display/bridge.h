@@ -2,8 +2,10 @@
 // conversion, dropped uri-lists, keysyms, and deadlines on the wrapping millisecond clock.
 #pragma once
 
+#include "display/driver.h"
 #include "win16/types.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -64,5 +66,23 @@ class Earliest {
     DWORD now_;
     std::optional<DWORD> next_;
 };
+
+// Rectangles of a surface: what two have in common (empty, never inverted), what covers both.
+inline ScreenRect Intersect(ScreenRect a, ScreenRect b) {
+    ScreenRect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                 std::min(a.bottom, b.bottom)};
+    if (r.right < r.left) {
+        r.right = r.left;
+    }
+    if (r.bottom < r.top) {
+        r.bottom = r.top;
+    }
+    return r;
+}
+
+inline ScreenRect Union(ScreenRect a, ScreenRect b) {
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+            std::max(a.bottom, b.bottom)};
+}
 
 } // namespace win16::display

@@ -1,6 +1,7 @@
 // Our windows: each top-level one a layer surface anchored top-left whose margins are its
 // place; menus and drop-down lists xdg popups of their owner's surface. Pixels go through
 // two shared-memory buffers, damaged only where the program painted, one frame in flight.
+#include "display/bridge.h"
 #include "display/wayland/wayland_driver.h"
 
 #include <sys/mman.h>
@@ -15,24 +16,9 @@ namespace {
 
 constexpr const char* kNamespace = "zelbrim";
 
-ScreenRect Clip(ScreenRect a, ScreenRect b) {
-    ScreenRect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-                 std::min(a.bottom, b.bottom)};
-    if (r.right < r.left) {
-        r.right = r.left;
-    }
-    if (r.bottom < r.top) {
-        r.bottom = r.top;
-    }
-    return r;
-}
-
+// What a damage so far (if any) and a new one cover together.
 ScreenRect Join(const std::optional<ScreenRect>& a, ScreenRect b) {
-    if (!a) {
-        return b;
-    }
-    return {std::min(a->left, b.left), std::min(a->top, b.top), std::max(a->right, b.right),
-            std::max(a->bottom, b.bottom)};
+    return a ? Union(*a, b) : b;
 }
 
 Surf* SurfOf(void* data) {
@@ -499,8 +485,8 @@ void WaylandDriver::Draw(Surf& sf) {
         return; // again when a buffer comes back
     }
     ScreenRect all{0, 0, b->width, b->height};
-    ScreenRect damage = Clip(*sf.damage, all);
-    ScreenRect write = Clip(Join(b->stale, damage), all);
+    ScreenRect damage = Intersect(*sf.damage, all);
+    ScreenRect write = Intersect(Join(b->stale, damage), all);
     if (!sf.mapped) {
         write = damage = all;
     }
@@ -558,7 +544,7 @@ void WaylandDriver::Present(SurfaceId s, const Surface& pixels, ScreenRect dirty
         sf->pixels.Resize(pixels.width, pixels.height);
         dirty = {0, 0, pixels.width, pixels.height};
     }
-    ScreenRect r = Clip(dirty, {0, 0, pixels.width, pixels.height});
+    ScreenRect r = Intersect(dirty, {0, 0, pixels.width, pixels.height});
     if (r.Width() <= 0 || r.Height() <= 0) {
         return;
     }

@@ -41,23 +41,6 @@ bool AwaitsMap(const Surf& sf) {
     return sf.wantVisible && !sf.mapped && !sf.reportedHidden && !sf.taken;
 }
 
-ScreenRect Intersect(ScreenRect a, ScreenRect b) {
-    ScreenRect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-                 std::min(a.bottom, b.bottom)};
-    if (r.right < r.left) {
-        r.right = r.left;
-    }
-    if (r.bottom < r.top) {
-        r.bottom = r.top;
-    }
-    return r;
-}
-
-ScreenRect Union(ScreenRect a, ScreenRect b) {
-    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-            std::max(a.bottom, b.bottom)};
-}
-
 } // namespace
 
 Surf* X11Driver::Find(Window w) {
