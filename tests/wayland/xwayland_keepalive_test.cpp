@@ -3,7 +3,9 @@
 // programs alike.
 #include "x11/zelbrim_process.h"
 
+#include <fcntl.h>
 #include <sys/prctl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -47,29 +49,45 @@ class XWaylandKeepAlive : public ZelbrimX11 {
 TEST_F(XWaylandKeepAlive, AWaylandProgramsTextStaysAfterItQuits) {
     Start();
     ASSERT_FALSE(WaitForPopup().empty());
-    // A copy that hands its text over once and quits: its end tells that the program has
-    // read it, and leaves the Wayland side with no owner, as a killed one does.
-    pid_t copy = fork();
-    if (copy == 0) {
+    // A Wayland owner that tells when a reader asks for its text.
+    int out[2];
+    ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+    pid_t owner = fork();
+    if (owner == 0) {
         prctl(PR_SET_PDEATHSIG, SIGKILL);
+        dup2(out[1], 1);
         setenv("WAYLAND_DISPLAY", wayland_.c_str(), 1);
-        execlp("wl-copy", "wl-copy", "--foreground", "--paste-once", "keep me", (char*)nullptr);
+        std::string client = std::string(ZELBRIM_BINARY_DIR) + "/zelbrim_clip_source";
+        execl(client.c_str(), client.c_str(), "timed", "keep", "1", "0", "0", (char*)nullptr);
         _exit(127);
     }
-    ASSERT_GT(copy, 0);
-    int status = -1;
-    EXPECT_TRUE(WaitUntil([&] { return waitpid(copy, &status, WNOHANG) == copy; }))
-        << "the program never read the text";
-    if (status == -1) {
-        kill(copy, SIGKILL);
-        waitpid(copy, nullptr, 0);
-    }
+    close(out[1]);
+    fcntl(out[0], F_SETFL, O_NONBLOCK);
+    ASSERT_GT(owner, 0);
+    const std::string text = "keep 1 ";
+    std::string said;
+    EXPECT_TRUE(WaitUntil([&] {
+        char buf[256];
+        ssize_t n;
+        while ((n = read(out[0], buf, sizeof buf)) > 0)
+            said.append(buf, static_cast<size_t>(n));
+        return said.find("send 1 ") != std::string::npos;
+    })) << "the program never read the text; the owner said: "
+        << said;
+    close(out[0]);
+    // An X11 program reads it too, through the bridge, after the program's own read, which
+    // came first: by then the program has its text.
+    EXPECT_TRUE(
+        WaitUntil([&] { return Shell("timeout 5 xclip -o -selection clipboard 2>&1") == text; }));
+    // Gone at once, as a program that crashes: it clears nothing on its way out.
+    kill(owner, SIGKILL);
+    waitpid(owner, nullptr, 0);
     std::string wlPaste, xclip;
     EXPECT_TRUE(WaitUntil([&] {
         wlPaste = Shell(Wayland("timeout 5 wl-paste -n 2>&1"));
-        return wlPaste == "keep me";
+        return wlPaste == text;
     })) << "wl-paste read: "
         << wlPaste;
     xclip = Shell("timeout 5 xclip -o -selection clipboard 2>&1");
-    EXPECT_EQ(xclip, "keep me");
+    EXPECT_EQ(xclip, text);
 }
