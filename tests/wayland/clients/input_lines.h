@@ -24,6 +24,26 @@ namespace input_lines {
 
 constexpr uint32_t kButtonLeft = 0x110, kButtonRight = 0x111;
 
+// The output's current mode, in pixels, as its listener hears it: the space the lines'
+// points are in. Bound at version 2, so no name or description comes.
+struct OutputSize {
+    int32_t width = 0, height = 0;
+};
+
+inline void OutputGeometry(void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t,
+                           const char*, const char*, int32_t) {}
+inline void OutputMode(void* data, wl_output*, uint32_t flags, int32_t w, int32_t h, int32_t) {
+    if (flags & WL_OUTPUT_MODE_CURRENT) {
+        auto* size = static_cast<OutputSize*>(data);
+        size->width = w;
+        size->height = h;
+    }
+}
+inline void OutputDone(void*, wl_output*) {}
+inline void OutputScale(void*, wl_output*, int32_t) {}
+inline const wl_output_listener kOutputListener = {OutputGeometry, OutputMode, OutputDone,
+                                                   OutputScale,    nullptr,    nullptr};
+
 // What a compositor's input protocol does with the lines. Keys are evdev codes.
 class Devices {
   public:

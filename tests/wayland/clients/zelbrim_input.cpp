@@ -25,23 +25,8 @@ struct Globals {
     wl_output* output = nullptr;
     zwp_virtual_keyboard_manager_v1* keyboards = nullptr;
     zwlr_virtual_pointer_manager_v1* pointers = nullptr;
-    int32_t width = 0, height = 0; // the output's current mode
+    input_lines::OutputSize size;
 };
-
-void OutputGeometry(void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*,
-                    const char*, int32_t) {}
-void OutputMode(void* data, wl_output*, uint32_t flags, int32_t w, int32_t h, int32_t) {
-    if (flags & WL_OUTPUT_MODE_CURRENT) {
-        auto* g = static_cast<Globals*>(data);
-        g->width = w;
-        g->height = h;
-    }
-}
-void OutputDone(void*, wl_output*) {}
-void OutputScale(void*, wl_output*, int32_t) {}
-// Bound at version 2: no name or description comes.
-const wl_output_listener kOutputListener = {OutputGeometry, OutputMode, OutputDone,
-                                            OutputScale,    nullptr,    nullptr};
 
 void Global(void* data, wl_registry* r, uint32_t name, const char* iface, uint32_t) {
     auto* g = static_cast<Globals*>(data);
@@ -49,7 +34,7 @@ void Global(void* data, wl_registry* r, uint32_t name, const char* iface, uint32
         g->seat = static_cast<wl_seat*>(wl_registry_bind(r, name, &wl_seat_interface, 1));
     } else if (!std::strcmp(iface, wl_output_interface.name) && !g->output) {
         g->output = static_cast<wl_output*>(wl_registry_bind(r, name, &wl_output_interface, 2));
-        wl_output_add_listener(g->output, &kOutputListener, g);
+        wl_output_add_listener(g->output, &input_lines::kOutputListener, &g->size);
     } else if (!std::strcmp(iface, zwp_virtual_keyboard_manager_v1_interface.name)) {
         g->keyboards = static_cast<zwp_virtual_keyboard_manager_v1*>(
             wl_registry_bind(r, name, &zwp_virtual_keyboard_manager_v1_interface, 1));
@@ -115,11 +100,11 @@ class VirtualDevices : public input_lines::Devices {
             xkb_state_serialize_layout(state, XKB_STATE_LAYOUT_EFFECTIVE));
     }
     std::string MoveTo(int x, int y) override {
-        if (g_.width <= 0 || g_.height <= 0)
+        if (g_.size.width <= 0 || g_.size.height <= 0)
             return "no output size";
         zwlr_virtual_pointer_v1_motion_absolute(
             pointer_, Now(), static_cast<uint32_t>(x), static_cast<uint32_t>(y),
-            static_cast<uint32_t>(g_.width), static_cast<uint32_t>(g_.height));
+            static_cast<uint32_t>(g_.size.width), static_cast<uint32_t>(g_.size.height));
         zwlr_virtual_pointer_v1_frame(pointer_);
         return "";
     }

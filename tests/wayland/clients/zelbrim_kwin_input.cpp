@@ -19,24 +19,9 @@ struct Globals {
     wl_output* output = nullptr;
     zxdg_output_manager_v1* outputs = nullptr;
     org_kde_kwin_fake_input* fake = nullptr;
-    int32_t width = 0, height = 0; // the output's current mode, in pixels
+    input_lines::OutputSize size;
     int32_t x = 0, y = 0, logicalWidth = 0, logicalHeight = 0; // where it is in KWin's space
 };
-
-void OutputGeometry(void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*,
-                    const char*, int32_t) {}
-void OutputMode(void* data, wl_output*, uint32_t flags, int32_t w, int32_t h, int32_t) {
-    if (flags & WL_OUTPUT_MODE_CURRENT) {
-        auto* g = static_cast<Globals*>(data);
-        g->width = w;
-        g->height = h;
-    }
-}
-void OutputDone(void*, wl_output*) {}
-void OutputScale(void*, wl_output*, int32_t) {}
-// Bound at version 2: no name or description comes.
-const wl_output_listener kOutputListener = {OutputGeometry, OutputMode, OutputDone,
-                                            OutputScale,    nullptr,    nullptr};
 
 void LogicalPosition(void* data, zxdg_output_v1*, int32_t x, int32_t y) {
     auto* g = static_cast<Globals*>(data);
@@ -58,7 +43,7 @@ void Global(void* data, wl_registry* r, uint32_t name, const char* iface, uint32
     auto* g = static_cast<Globals*>(data);
     if (!std::strcmp(iface, wl_output_interface.name) && !g->output) {
         g->output = static_cast<wl_output*>(wl_registry_bind(r, name, &wl_output_interface, 2));
-        wl_output_add_listener(g->output, &kOutputListener, g);
+        wl_output_add_listener(g->output, &input_lines::kOutputListener, &g->size);
     } else if (!std::strcmp(iface, zxdg_output_manager_v1_interface.name)) {
         g->outputs = static_cast<zxdg_output_manager_v1*>(
             wl_registry_bind(r, name, &zxdg_output_manager_v1_interface, 2));
@@ -84,10 +69,11 @@ class FakeInput : public input_lines::Devices {
     // The pixels are the output's; KWin places the pointer in its logical space, which a
     // fractional or integer scale makes smaller.
     std::string MoveTo(int x, int y) override {
-        if (g_.width <= 0 || g_.height <= 0 || g_.logicalWidth <= 0 || g_.logicalHeight <= 0)
+        if (g_.size.width <= 0 || g_.size.height <= 0 || g_.logicalWidth <= 0 ||
+            g_.logicalHeight <= 0)
             return "no output size";
-        double lx = g_.x + static_cast<double>(x) * g_.logicalWidth / g_.width;
-        double ly = g_.y + static_cast<double>(y) * g_.logicalHeight / g_.height;
+        double lx = g_.x + static_cast<double>(x) * g_.logicalWidth / g_.size.width;
+        double ly = g_.y + static_cast<double>(y) * g_.logicalHeight / g_.size.height;
         org_kde_kwin_fake_input_pointer_motion_absolute(g_.fake, wl_fixed_from_double(lx),
                                                         wl_fixed_from_double(ly));
         return "";
