@@ -3,7 +3,9 @@
 #include "display/wayland/wayland.h"
 #include "display/wayland/wayland_driver.h"
 
+#include "viewporter-client.h"
 #include "wlr-data-control-unstable-v1-client.h"
+#include "xdg-output-unstable-v1-client.h"
 
 #include <poll.h>
 #include <sys/signalfd.h>
@@ -53,6 +55,19 @@ const wl_output_listener kOutput = {
     },
     nullptr, // name and description: not in the version we bind
     nullptr,
+};
+
+// Only the logical size matters: the output's device pixels over it are its scale.
+const zxdg_output_v1_listener kXdgOutput = {
+    [](void*, zxdg_output_v1*, int32_t, int32_t) {},
+    [](void* d, zxdg_output_v1* o, int32_t w, int32_t) {
+        if (auto* out = Self(d)->OutputOf(o)) {
+            out->logicalW = w;
+        }
+    },
+    [](void*, zxdg_output_v1*) {},
+    [](void*, zxdg_output_v1*, const char*) {},
+    [](void*, zxdg_output_v1*, const char*) {},
 };
 
 const xdg_wm_base_listener kWmBase = {
@@ -126,8 +141,9 @@ void WaylandDriver::Global(wl_registry* r, uint32_t name, const char* iface, uin
         Output out;
         out.name = name;
         out.output = static_cast<wl_output*>(bind(&wl_output_interface, 3));
-        outputs_.push_back(out);
         wl_output_add_listener(out.output, &kOutput, this);
+        outputs_.push_back(out);
+        DescribeOutput(outputs_.back());
     } else if (is == zwlr_layer_shell_v1_interface.name) {
         layerShellVersion_ = std::min(version, 4u);
         layerShell_ = static_cast<zwlr_layer_shell_v1*>(bind(&zwlr_layer_shell_v1_interface, 4));
@@ -137,6 +153,14 @@ void WaylandDriver::Global(wl_registry* r, uint32_t name, const char* iface, uin
     } else if (is == zwlr_data_control_manager_v1_interface.name) {
         dataControl_ = static_cast<zwlr_data_control_manager_v1*>(
             bind(&zwlr_data_control_manager_v1_interface, 2));
+    } else if (is == wp_viewporter_interface.name) {
+        viewporter_ = static_cast<wp_viewporter*>(bind(&wp_viewporter_interface, 1));
+    } else if (is == zxdg_output_manager_v1_interface.name) {
+        xdgOutputs_ =
+            static_cast<zxdg_output_manager_v1*>(bind(&zxdg_output_manager_v1_interface, 3));
+        for (Output& out : outputs_) {
+            DescribeOutput(out);
+        }
     } else if (is == wl_data_device_manager_interface.name) {
         dataDeviceManager_ =
             static_cast<wl_data_device_manager*>(bind(&wl_data_device_manager_interface, 3));
@@ -146,6 +170,9 @@ void WaylandDriver::Global(wl_registry* r, uint32_t name, const char* iface, uin
 void WaylandDriver::GlobalRemoved(uint32_t name) {
     for (auto it = outputs_.begin(); it != outputs_.end(); ++it) {
         if (it->name == name) {
+            if (it->xdgOutput) {
+                zxdg_output_v1_destroy(it->xdgOutput);
+            }
             wl_output_destroy(it->output);
             outputs_.erase(it);
             return;
@@ -160,6 +187,23 @@ WaylandDriver::Output* WaylandDriver::OutputOf(wl_output* o) {
         }
     }
     return nullptr;
+}
+
+WaylandDriver::Output* WaylandDriver::OutputOf(zxdg_output_v1* o) {
+    for (Output& out : outputs_) {
+        if (out.xdgOutput == o) {
+            return &out;
+        }
+    }
+    return nullptr;
+}
+
+// Asks for the output's logical size, once both it and the manager are known.
+void WaylandDriver::DescribeOutput(Output& out) {
+    if (xdgOutputs_ && !out.xdgOutput) {
+        out.xdgOutput = zxdg_output_manager_v1_get_xdg_output(xdgOutputs_, out.output);
+        zxdg_output_v1_add_listener(out.xdgOutput, &kXdgOutput, this);
+    }
 }
 
 void WaylandDriver::Start() {
@@ -239,9 +283,20 @@ const WaylandDriver::Output* WaylandDriver::Primary() const {
     return outputs_.empty() ? nullptr : &outputs_.front();
 }
 
+// A buffer pixel is a device pixel at any scale through the viewporter; without it only
+// at the output's whole-number scale, through the buffer scale.
 int WaylandDriver::Scale() const {
     const Output* o = Primary();
-    return o ? o->scale : 1;
+    if (!o) {
+        return kScaleUnit;
+    }
+    return viewporter_ ? ScaleOf(o->turned ? o->modeH : o->modeW, o->logicalW, o->scale)
+                       : ScaleOf(0, 0, o->scale);
+}
+
+// Cursors have a whole-number buffer scale: the next one up.
+int WaylandDriver::CursorScale() const {
+    return (Scale() + kScaleUnit - 1) / kScaleUnit;
 }
 
 int WaylandDriver::ScreenWidth() {

@@ -11,7 +11,6 @@
 #include <wayland-client.h>
 
 #include <cerrno>
-#include <cmath>
 #include <cstring>
 #include <map>
 
@@ -132,9 +131,8 @@ struct DropTarget::State {
         t.offer = offer;
         t.fd = fds[0];
         t.site = *site;
-        int scale = site->scale > 0 ? site->scale : 1;
-        t.x = site->left + static_cast<int>(std::floor(wl_fixed_to_double(x) * scale));
-        t.y = site->top + static_cast<int>(std::floor(wl_fixed_to_double(y) * scale));
+        t.x = ToScreen(site->left, wl_fixed_to_double(x), site->scale);
+        t.y = ToScreen(site->top, wl_fixed_to_double(y), site->scale);
         t.timer = loop.At(EventLoop::Now() + kDropTimeoutMs, [this] {
             transfer->timer = 0;
             EndTransfer(false);

@@ -4,6 +4,7 @@
 
 #include "display/driver.h"
 #include "display/wayland/event_loop.h"
+#include "display/wayland/scale.h"
 
 #include <functional>
 #include <memory>
@@ -21,11 +22,11 @@ namespace win16::display::wayland {
 class DropTarget {
   public:
     // A surface of ours that takes files, where its top-left corner is on the screen, and
-    // the screen pixels of one of the surface's own (its buffer scale).
+    // the scale its logical pixels have (scale.h).
     struct Site {
         SurfaceId id = 0;
         int left = 0, top = 0;
-        int scale = 1;
+        int scale = kScaleUnit;
     };
     struct Hooks {
         // The site of a wl_surface, when it is ours and accepts files now.

@@ -173,7 +173,7 @@ void WaylandDriver::Bell() {
 }
 
 void WaylandDriver::LoadCursors() {
-    int scale = Scale();
+    int scale = CursorScale();
     if (cursorTheme_ && cursorThemeScale_ == scale) {
         return;
     }

@@ -4,6 +4,8 @@
 #include "display/bridge.h"
 #include "display/wayland/wayland_driver.h"
 
+#include "viewporter-client.h"
+
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -143,7 +145,7 @@ SurfaceId WaylandDriver::CreateSurface(const SurfaceParams& p) {
 // a configure, and the window maps at its first buffer.
 void WaylandDriver::MakeShell(Surf& sf) {
     sf.scale = Scale();
-    sf.surface = wl_compositor_create_surface(compositor_);
+    NewSurface(sf);
     const Output* out = Primary();
     sf.layer = zwlr_layer_shell_v1_get_layer_surface(
         layerShell_, sf.surface, out ? out->output : nullptr, sf.layerNow, kNamespace);
@@ -154,7 +156,6 @@ void WaylandDriver::MakeShell(Surf& sf) {
     zwlr_layer_surface_v1_set_exclusive_zone(sf.layer, -1);
     zwlr_layer_surface_v1_set_keyboard_interactivity(sf.layer, sf.interactivity);
     sf.hadKeyboard = sf.interactivity != ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE;
-    wl_surface_set_buffer_scale(sf.surface, sf.scale);
     ApplyPlace(sf);
     sf.configured = false;
     sf.mapped = false;
@@ -187,6 +188,10 @@ void WaylandDriver::DropShell(Surf& sf) {
         zwlr_layer_surface_v1_destroy(sf.layer);
         sf.layer = nullptr;
     }
+    if (sf.viewport) {
+        wp_viewport_destroy(sf.viewport);
+        sf.viewport = nullptr;
+    }
     if (sf.surface) {
         wl_surface_destroy(sf.surface);
         sf.surface = nullptr;
@@ -199,6 +204,23 @@ void WaylandDriver::DropShell(Surf& sf) {
     }
 }
 
+// A surface whose buffer pixels are device pixels: the viewport gives it its logical size
+// at any scale, or else the buffer scale does at a whole-number one.
+void WaylandDriver::NewSurface(Surf& sf) {
+    sf.surface = wl_compositor_create_surface(compositor_);
+    if (viewporter_) {
+        sf.viewport = wp_viewporter_get_viewport(viewporter_, sf.surface);
+    } else {
+        wl_surface_set_buffer_scale(sf.surface, sf.scale / kScaleUnit);
+    }
+}
+
+void WaylandDriver::SizeSurface(Surf& sf, const LogicalPlace& p) {
+    if (sf.viewport) {
+        wp_viewport_set_destination(sf.viewport, p.width, p.height);
+    }
+}
+
 // Margins and size take effect at the next commit.
 void WaylandDriver::ApplyPlace(Surf& sf) {
     if (!sf.layer) {
@@ -208,6 +230,7 @@ void WaylandDriver::ApplyPlace(Surf& sf) {
     zwlr_layer_surface_v1_set_size(sf.layer, static_cast<uint32_t>(p.width),
                                    static_cast<uint32_t>(p.height));
     zwlr_layer_surface_v1_set_margin(sf.layer, p.top, 0, 0, p.left);
+    SizeSurface(sf, p);
 }
 
 // A menu: a popup of its owner's surface, at its place relative to the owner, taking the
@@ -224,11 +247,11 @@ void WaylandDriver::MakePopup(Surf& sf) {
     }
     sf.scale = owner->scale;
     sf.popupParent = owner->id;
-    sf.surface = wl_compositor_create_surface(compositor_);
-    wl_surface_set_buffer_scale(sf.surface, sf.scale);
+    NewSurface(sf);
     sf.xdgSurface = xdg_wm_base_get_xdg_surface(wmBase_, sf.surface);
     xdg_surface_add_listener(sf.xdgSurface, &kXdgSurface, &sf);
     LogicalPlace size = ToLogical(sf.rect, sf.scale);
+    SizeSurface(sf, size);
     xdg_positioner* pos = xdg_wm_base_create_positioner(wmBase_);
     xdg_positioner_set_size(pos, size.width, size.height);
     ScreenRect rel{sf.rect.left - owner->rect.left, sf.rect.top - owner->rect.top, 0, 0};

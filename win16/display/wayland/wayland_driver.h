@@ -35,6 +35,10 @@
 #include <vector>
 
 struct zwlr_data_control_manager_v1;
+struct wp_viewporter;
+struct wp_viewport;
+struct zxdg_output_manager_v1;
+struct zxdg_output_v1;
 
 namespace win16::display::wayland {
 
@@ -65,6 +69,8 @@ struct Surf {
     ScreenRect rect;          // where the program put it, screen pixels
     bool wantVisible = false; // what the program asked
     wl_surface* surface = nullptr;
+    // Where the compositor has one: the surface's logical size, whatever its buffer's.
+    wp_viewport* viewport = nullptr;
     zwlr_layer_surface_v1* layer = nullptr;
     // A menu or drop-down list: an xdg_popup, made when shown, destroyed when hidden.
     xdg_surface* xdgSurface = nullptr;
@@ -77,7 +83,7 @@ struct Surf {
     // This layer surface has had the keyboard or asked for it: KWin may hand it back.
     bool hadKeyboard = false;
     bool acceptFiles = false;
-    int scale = 1; // the buffer scale the surface was made with
+    int scale = kScaleUnit; // the output's scale when the surface was made
     // The window's pixels as last presented; what still waits for the next frame.
     // Where the compositor has the surface as far as the pointer goes: until it has
     // handled a move (a sync after its commit), its pointer events are relative to the old
@@ -98,7 +104,7 @@ class WaylandDriver final : public Driver {
     void SetSink(EventSink* sink) override { sink_ = sink; }
     int ScreenWidth() override;
     int ScreenHeight() override;
-    int Dpi() override { return 96 * Scale(); }
+    int Dpi() override { return DpiAt(Scale()); }
     std::vector<ScreenRect> Monitors() override;
 
     SurfaceId CreateSurface(const SurfaceParams& p) override;
@@ -140,11 +146,14 @@ class WaylandDriver final : public Driver {
     struct Output {
         uint32_t name = 0;
         wl_output* output = nullptr;
-        int scale = 1;
+        zxdg_output_v1* xdgOutput = nullptr;
+        int scale = 1;            // the whole-number scale
         int modeW = 0, modeH = 0; // the current mode, device pixels
+        int logicalW = 0;         // its width in logical pixels, when the compositor tells
         bool turned = false;      // shown a quarter turn round
     };
     Output* OutputOf(wl_output* o);
+    Output* OutputOf(zxdg_output_v1* o);
     // Surfaces (surfaces.cpp).
     void LayerConfigured(Surf& sf, uint32_t serial);
     void LayerClosed(Surf& sf);
@@ -183,7 +192,9 @@ class WaylandDriver final : public Driver {
     // connection.cpp
     EventSink& Sink();
     int Scale() const;
+    int CursorScale() const;
     const Output* Primary() const;
+    void DescribeOutput(Output& out);
     void Dispatch();
     void Pump(std::optional<DWORD> deadline);
     bool Flush();
@@ -193,6 +204,8 @@ class WaylandDriver final : public Driver {
     // surfaces.cpp
     Surf* Get(SurfaceId s);
     Surf* Find(wl_surface* s);
+    void NewSurface(Surf& sf);
+    void SizeSurface(Surf& sf, const LogicalPlace& p);
     void MakeShell(Surf& sf);
     void DropShell(Surf& sf);
     void MakePopup(Surf& sf);
@@ -227,6 +240,8 @@ class WaylandDriver final : public Driver {
     xdg_wm_base* wmBase_ = nullptr;
     zwlr_data_control_manager_v1* dataControl_ = nullptr;
     wl_data_device_manager* dataDeviceManager_ = nullptr;
+    wp_viewporter* viewporter_ = nullptr;
+    zxdg_output_manager_v1* xdgOutputs_ = nullptr;
     std::vector<Output> outputs_;
 
     EventLoop loop_;
