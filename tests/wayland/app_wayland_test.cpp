@@ -1,5 +1,5 @@
-// The real zelbrim on a headless sway, as its user meets it: the popup's place and pixels
-// at scale 1 and 2, the stack dialog opened on it and each of its views, an older text
+// The real zelbrim on a headless sway or KWin, as its user meets it: the popup's place and
+// pixels at scales 1, 2 and 1.5, the stack dialog opened on it and each of its views, an older text
 // copied back with the keyboard going back to the window used before, the texts of Wayland
 // programs captured in order and kept after their owner quits, the single instance, and the
 // stack saved at the end of the session.
@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -65,14 +67,26 @@ Box WindowOnRow(const Image& img, int row) {
 // Where the popup is, at a scale, in the output's pixels: the per-mille place 500,-1 of a
 // screen 1280 wide gives left (5009 * 1280) / 10000 = 641 and top (-19 * 800) / 10000 = -1,
 // so the top row of its border is above the screen. Its size follows its font: 38 x 16 at
-// 96 DPI, and 71 x 33 at 192 DPI, as on X11 with Xft.dpi 192; at scale 2 the compositor
-// may round the window to whole layout pixels.
+// 96 DPI, 71 x 33 at 192 DPI and 52 x 24 at 144, as on X11 with Xft.dpi at those; above
+// scale 1 the compositor places and sizes the window in whole layout pixels, which may
+// take a pixel off or add one.
 struct PopupPlace {
-    int scale;
+    double scale;
     int left, width, shownHeight;
     int slack;
 };
-const PopupPlace kPopupPlaces[] = {{1, 641, 38, 15, 0}, {2, 641, 71, 32, 1}};
+const PopupPlace kPopupPlaces[] = {{1, 641, 38, 15, 0}, {2, 641, 71, 32, 1}, {1.5, 641, 52, 23, 1}};
+
+// Scaled and rounded: a length at 96 DPI at another scale.
+int Scaled(int length, double scale) {
+    return static_cast<int>(std::lround(length * scale));
+}
+
+std::string ScaleName(double scale) {
+    char name[32];
+    std::snprintf(name, sizeof name, "scale%g", scale);
+    return name;
+}
 
 bool Near(int got, int want, int slack) {
     return got >= want - slack && got <= want + slack;
@@ -81,7 +95,7 @@ bool Near(int got, int want, int slack) {
 // The popup as it should look: its border black, inside it one scheme's background (the
 // caption's or the button face's) with "Clip" drawn on it.
 std::string PopupLooks(const Image& img, const PopupPlace& p) {
-    Box b = OursWithin(img, {p.left - 40, 0, p.width + 80, 30 * p.scale});
+    Box b = OursWithin(img, {p.left - 40, 0, p.width + 80, Scaled(30, p.scale)});
     std::ostringstream why;
     if (!Near(b.left, p.left, p.slack) || b.top != 0 || !Near(b.width, p.width, p.slack) ||
         !Near(b.height, p.shownHeight, p.slack)) {
@@ -89,8 +103,9 @@ std::string PopupLooks(const Image& img, const PopupPlace& p) {
             << p.left << ",-1";
         return why.str();
     }
-    // The border is a pixel wide at 96 DPI and two at 192.
-    int mid = b.height / 2, right = b.left + b.width - 1, bottom = b.height - 1, k = p.scale;
+    // The border is a pixel wide at 96 DPI and two at 144 and 192.
+    int mid = b.height / 2, right = b.left + b.width - 1, bottom = b.height - 1,
+        k = Scaled(1, p.scale);
     uint32_t bg = img.At(b.left + 2 * k, 2 * k);
     if (bg != kActiveCaption && bg != kButtonFace)
         why << "background " << Hex(bg) << "; ";
@@ -118,7 +133,7 @@ bool DialogCoversThePopup(const Image& img) {
 
 } // namespace
 
-class ZelbrimOnSway : public ZelbrimWayland {
+class ZelbrimOnWayland : public ZelbrimWayland {
   protected:
     // Waits for the popup at its place; what is wrong with it at the deadline.
     std::string WaitForPopup(const PopupPlace& p = kPopupPlaces[0]) {
@@ -128,40 +143,52 @@ class ZelbrimOnSway : public ZelbrimWayland {
     }
 
     // Double-clicks the popup and waits for the compact dialog on it; its box.
-    Box OpenCompactDialog(int scale = 1) {
-        const PopupPlace& p = kPopupPlaces[scale - 1];
+    Box OpenCompactDialog(const PopupPlace& p = kPopupPlaces[0]) {
         DoubleClick(p.left + p.width / 2, p.shownHeight / 2);
         PointerAside();
         Box box;
         WaitForPixels([&](const Image& img) {
-            box = WindowOnRow(img, 20 * scale);
-            return box.height > 60 * scale;
+            box = WindowOnRow(img, Scaled(20, p.scale));
+            return box.height > Scaled(60, p.scale);
         });
         return box;
     }
+
+    // Each scale's round, set before the program starts, in a home of its own after the
+    // first. KWin stays at the scale it started at: each of its legs checks its own.
+    void AtEachScale(const std::function<void(const PopupPlace&)>& round) {
+        bool checked = false;
+        for (const PopupPlace& p : kPopupPlaces) {
+            SCOPED_TRACE(ScaleName(p.scale));
+            if (&p != kPopupPlaces)
+                NewHome();
+            if (!SetScale(p.scale))
+                continue;
+            checked = true;
+            round(p);
+            focus_.Stop();
+            if (HasFatalFailure())
+                return;
+        }
+        if (!checked)
+            GTEST_SKIP() << "the compositor is at none of the scales checked";
+    }
 };
 
-TEST_F(ZelbrimOnSway, ThePopupShowsItsPixelsAtItsPlaceAtScale1And2) {
-    for (const PopupPlace& p : kPopupPlaces) {
-        SCOPED_TRACE("scale " + std::to_string(p.scale));
-        if (p.scale != 1) {
-            NewHome();
-            if (!UseScale2())
-                GTEST_SKIP() << "scale 1 checked; KWin changes its scale only at its start";
-        }
+TEST_F(ZelbrimOnWayland, ThePopupShowsItsPixelsAtItsPlaceAtEachScale) {
+    AtEachScale([&](const PopupPlace& p) {
         OpenFocusWindow();
         pid_t pid = StartZelbrim();
         PointerAside();
         EXPECT_EQ(WaitForPopup(p), "");
-        SaveScreenshot("popup_wayland_scale" + std::to_string(p.scale));
+        SaveScreenshot("popup_wayland_" + ScaleName(p.scale));
         EXPECT_EQ(Terminate(pid), 0);
-        focus_.Stop();
-    }
+    });
 }
 
 // Clicked, the popup takes the keyboard and lights up; Esc gives the keyboard back to the
 // window used before, and the popup turns to the button face.
-TEST_F(ZelbrimOnSway, EscOnThePopupGivesTheKeyboardBackToTheWindowUsedBefore) {
+TEST_F(ZelbrimOnWayland, EscOnThePopupGivesTheKeyboardBackToTheWindowUsedBefore) {
     OpenFocusWindow();
     pid_t pid = StartZelbrim();
     PointerAside();
@@ -196,31 +223,25 @@ TEST_F(ZelbrimOnSway, EscOnThePopupGivesTheKeyboardBackToTheWindowUsedBefore) {
 // row above the screen. The sizes are those of the templates' markers: the caption's 20
 // rows (38 with the menu bar) and 13 rows to 8 dialog units, so 141 + 20 expanded, 18 + 20
 // collapsed, 106 + 38 wide and 312 + 38 with the configuration.
-TEST_F(ZelbrimOnSway, EveryViewOfTheStackDialogIsReachedByItsKeys) {
+TEST_F(ZelbrimOnWayland, EveryViewOfTheStackDialogIsReachedByItsKeys) {
     struct View {
         const char* name;
         std::function<void()> reach;
         Box box; // as shown: the top row is above the screen
     };
-    for (int scale : {1, 2}) {
-        SCOPED_TRACE("scale " + std::to_string(scale));
+    // The view is a setting, saved at the end: each scale starts from the defaults.
+    AtEachScale([&](const PopupPlace& p) {
         const View views[] = {
-            {"compact", [&] { OpenCompactDialog(scale); }, {641, 0, 288, 160}},
+            {"compact", [&] { OpenCompactDialog(p); }, {641, 0, 288, 160}},
             {"collapsed", [&] { Click(300, 500); }, {641, 0, 200, 37}},
-            {"expanded", [&] { Click(681, 4 * scale); }, {641, 0, 288, 160}},
+            {"expanded", [&] { Click(681, Scaled(4, p.scale)); }, {641, 0, 288, 160}},
             {"wide", [&] { Key("alt+w"); }, {626, 0, 654, 143}},
             {"configuration", [&] { Key("alt+g"); }, {626, 0, 654, 349}},
         };
-        // The view is a setting, saved at the end: each scale starts from the defaults.
-        if (scale != 1) {
-            NewHome();
-            if (!UseScale2())
-                GTEST_SKIP() << "scale 1 checked; KWin changes its scale only at its start";
-        }
         OpenFocusWindow();
         pid_t pid = StartZelbrim();
         PointerAside();
-        ASSERT_EQ(WaitForPopup(kPopupPlaces[scale - 1]), "");
+        ASSERT_EQ(WaitForPopup(p), "");
         Copy("older text");
         Copy("the newest");
         Box before;
@@ -229,37 +250,36 @@ TEST_F(ZelbrimOnSway, EveryViewOfTheStackDialogIsReachedByItsKeys) {
             v.reach();
             PointerAside();
             Box box;
-            // At scale 2 the views are looked at, not measured: each one differs from the
-            // one before.
+            // Above scale 1 the views are looked at, not measured: each one is larger than
+            // at 96 DPI and differs from the one before.
             WaitForPixels([&](const Image& img) {
-                box = WindowOnRow(img, 20 * scale);
-                if (scale == 1)
+                box = WindowOnRow(img, Scaled(20, p.scale));
+                if (p.scale == 1)
                     return box.left == v.box.left && box.width == v.box.width &&
                            box.height == v.box.height;
                 return box.width > v.box.width && box.height > v.box.height &&
                        (box.width != before.width || box.height != before.height);
             });
-            if (scale == 1) {
+            if (p.scale == 1) {
                 EXPECT_EQ(box.left, v.box.left) << box;
                 EXPECT_EQ(box.top, 0) << box;
                 EXPECT_EQ(box.width, v.box.width) << box;
                 EXPECT_EQ(box.height, v.box.height) << box;
             } else {
                 EXPECT_GT(box.width, v.box.width) << box;
+                EXPECT_GT(box.height, v.box.height) << box;
             }
             before = box;
-            SaveScreenshot("dialog_wayland_" + std::string(v.name) + "_scale" +
-                           std::to_string(scale));
+            SaveScreenshot("dialog_wayland_" + std::string(v.name) + "_" + ScaleName(p.scale));
         }
         EXPECT_EQ(Terminate(pid), 0);
-        focus_.Stop();
-    }
+    });
 }
 
 // The user's road: copy in another program, open the dialog on the popup, take an older
 // text back with Down, Down, Enter; the keys reach the dialog, not the window behind, and
 // that window has the keyboard again afterwards.
-TEST_F(ZelbrimOnSway, DownDownEnterCopiesTheOlderTextBackAndTheKeyboardGoesBack) {
+TEST_F(ZelbrimOnWayland, DownDownEnterCopiesTheOlderTextBackAndTheKeyboardGoesBack) {
     OpenFocusWindow();
     pid_t pid = StartZelbrim();
     PointerAside();
@@ -284,7 +304,7 @@ TEST_F(ZelbrimOnSway, DownDownEnterCopiesTheOlderTextBackAndTheKeyboardGoesBack)
 
 // The compact dialog's drop-down list, opened with F4, is closed by Esc, which copies
 // nothing and keeps the keyboard; the next Esc steps aside to the window used before.
-TEST_F(ZelbrimOnSway, EscClosesTheDropDownListAndTheNextEscStepsAside) {
+TEST_F(ZelbrimOnWayland, EscClosesTheDropDownListAndTheNextEscStepsAside) {
     OpenFocusWindow();
     pid_t pid = StartZelbrim();
     PointerAside();
@@ -328,7 +348,7 @@ TEST_F(ZelbrimOnSway, EscClosesTheDropDownListAndTheNextEscStepsAside) {
 
 // Copies of Wayland programs (wl-copy) reach the stack in order, and each way the session
 // ends saves it.
-TEST_F(ZelbrimOnSway, TextsCopiedByWaylandProgramsAreCapturedInOrderAndSavedAtTheEnd) {
+TEST_F(ZelbrimOnWayland, TextsCopiedByWaylandProgramsAreCapturedInOrderAndSavedAtTheEnd) {
     OpenFocusWindow();
     for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
         SCOPED_TRACE("signal " + std::to_string(sig));
@@ -351,7 +371,7 @@ TEST_F(ZelbrimOnSway, TextsCopiedByWaylandProgramsAreCapturedInOrderAndSavedAtTh
 
 // When the program that copied a text quits, other programs can still paste it: the newest
 // text is offered again; natively, and through XWayland with the X11 driver.
-TEST_F(ZelbrimOnSway, ATextStaysOnTheClipboardAfterItsOwnerQuits) {
+TEST_F(ZelbrimOnWayland, ATextStaysOnTheClipboardAfterItsOwnerQuits) {
     OpenFocusWindow();
     for (const char* display : {"", "--display=x11"}) {
         SCOPED_TRACE(display);
@@ -391,7 +411,7 @@ TEST_F(ZelbrimOnSway, ATextStaysOnTheClipboardAfterItsOwnerQuits) {
 }
 
 // A second start hands over to the running copy, which opens its dialog at the popup.
-TEST_F(ZelbrimOnSway, ASecondStartOpensTheDialogOfTheFirst) {
+TEST_F(ZelbrimOnWayland, ASecondStartOpensTheDialogOfTheFirst) {
     OpenFocusWindow();
     pid_t first = StartZelbrim();
     PointerAside();
@@ -411,7 +431,7 @@ TEST_F(ZelbrimOnSway, ASecondStartOpensTheDialogOfTheFirst) {
 }
 
 // Closed and opened again, the dialog shows where it was and takes the keys again.
-TEST_F(ZelbrimOnSway, TheDialogOpensAgainAfterItWasClosed) {
+TEST_F(ZelbrimOnWayland, TheDialogOpensAgainAfterItWasClosed) {
     OpenFocusWindow();
     pid_t pid = StartZelbrim();
     PointerAside();

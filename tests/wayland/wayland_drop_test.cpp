@@ -200,7 +200,7 @@ class WaylandDrop : public ::testing::Test {
     zwlr_layer_surface_v1* layer_ = nullptr;
     bool configured_ = false;
     bool accepting_ = true;
-    int scale_ = 1;
+    int scale_ = kScaleUnit;
     EventLoop loop_;
     std::optional<DropTarget> target_;
     std::vector<Drop> drops_;
@@ -212,15 +212,15 @@ TEST_F(WaylandDrop, DroppedUriListBecomesTheLocalPathsAtTheScreenPoint) {
                              "https://example.com/not-a-file\r\n"
                              "file://localhost/tmp/c.txt\r\n";
     // A surface drawn at twice the pixels has its screen point twice as far in.
-    for (int scale : {1, 2}) {
-        SCOPED_TRACE("scale " + std::to_string(scale));
+    for (int scale : {kScaleUnit, 2 * kScaleUnit, 3 * kScaleUnit / 2}) {
+        SCOPED_TRACE("scale " + std::to_string(scale) + "/120");
         scale_ = scale;
         drops_.clear();
         EXPECT_EQ(Wait(Drag(kLeft + 90, kTop + 70, list)), 0);
         ASSERT_EQ(drops_.size(), 1u);
         EXPECT_EQ(drops_[0].id, kId);
-        EXPECT_EQ(drops_[0].x, kLeft + 90 * scale);
-        EXPECT_EQ(drops_[0].y, kTop + 70 * scale);
+        EXPECT_EQ(drops_[0].x, kLeft + 90 * scale / kScaleUnit);
+        EXPECT_EQ(drops_[0].y, kTop + 70 * scale / kScaleUnit);
         EXPECT_EQ(drops_[0].paths,
                   (std::vector<std::string>{"/tmp/zelbrim drop/a b.txt", "/tmp/c.txt"}));
     }

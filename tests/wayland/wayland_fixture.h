@@ -131,15 +131,21 @@ inline std::string PasteBecomes(const std::string& expected) {
     return got;
 }
 
-// The output's scale, set through sway's IPC: each test starts at 1. KWin's is set at its
-// start only.
-inline void SetScale(int scale) {
-    if (OnKwin())
-        return;
-    Shell("swaymsg output '*' scale " + std::to_string(scale) + " >/dev/null 2>&1");
-    WaitUntil([&] {
-        return Shell("swaymsg -t get_outputs -r 2>/dev/null")
-                   .find("\"scale\": " + std::to_string(scale) + ".0") != std::string::npos;
+// The output's scale: sway's is set through its IPC by each test (each starts at 1); KWin's
+// is set at its start, and scripts/test names it in ZELBRIM_TEST_SCALE. Whether the output
+// is at `scale` now; set before the program starts, which reads the screen once.
+inline bool SetScale(double scale) {
+    if (OnKwin()) {
+        const char* kwin = std::getenv("ZELBRIM_TEST_SCALE");
+        return scale == (kwin ? std::atof(kwin) : 1.0);
+    }
+    char value[32];
+    std::snprintf(value, sizeof value, "%g", scale);
+    Shell(std::string("swaymsg output '*' scale ") + value + " >/dev/null 2>&1");
+    return WaitUntil([&] {
+        std::string outputs = Shell("swaymsg -t get_outputs -r 2>/dev/null");
+        size_t at = outputs.find("\"scale\": ");
+        return at != std::string::npos && std::atof(outputs.c_str() + at + 9) == scale;
     });
 }
 
@@ -306,6 +312,8 @@ class ZelbrimWayland : public ::testing::Test, protected programtest::ProgramUnd
         input_.Stop();
         focus_.Stop();
         CleanUp();
+        // The tests of other fixtures expect scale 1.
+        SetScale(1);
         FilesToReport().clear();
     }
 
@@ -320,13 +328,6 @@ class ZelbrimWayland : public ::testing::Test, protected programtest::ProgramUnd
 
     // The program, its standard error kept for a failure to show.
     pid_t StartZelbrim(const std::vector<std::string>& args = {}) { return Start(errors_, args); }
-
-    // At scale 2 from now on; before the program starts, which reads the screen once. False
-    // on KWin, whose scale tests set at its start (kwin-headless -s 2).
-    bool UseScale2() {
-        SetScale(2);
-        return !OnKwin();
-    }
 
     // Another program's window, over the whole screen, with the keyboard focus.
     void OpenFocusWindow() {
