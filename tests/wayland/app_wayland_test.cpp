@@ -338,6 +338,11 @@ TEST_F(ZelbrimOnWayland, EscClosesTheDropDownListAndTheNextEscStepsAside) {
         << "the list did not close";
     EXPECT_EQ(Paste(), "the newest");
     EXPECT_EQ(WindowOnRow(Screenshot(), 20).width, 288);
+    // The dialog keeps the keyboard once the list is gone: its caption stays lit, as the
+    // compositor might have left it nowhere.
+    auto lit = [](const Image& img) { return img.At(700, 5) == kActiveCaption; };
+    EXPECT_FALSE(WaitUntil([&] { return !lit(Screenshot()); }, 1500ms))
+        << "the dialog lost the keyboard as the list closed";
     EXPECT_EQ(focus_.Seen().find("enter"), std::string::npos) << focus_.Seen();
     Key("Escape");
     EXPECT_TRUE(focus_.WaitForLine("enter")) << "the focus window saw:\n" << focus_.Seen();

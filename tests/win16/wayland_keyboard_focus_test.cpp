@@ -1,7 +1,7 @@
 // The compositor's keyboard enters and leaves, read as the program's focus: passes between
 // our windows are no loss, a click elsewhere on sway (a leave and an unasked enter again at
 // once) gives the keyboard up but the pointer moving off ours does not, a request of ours is
-// waited for.
+// waited for, also through another of ours on its way.
 #include "display/wayland/keyboard_focus.h"
 
 #include <gtest/gtest.h>
@@ -16,9 +16,9 @@ using Kind = KeyboardFocus::Outcome::Kind;
 
 constexpr win16::display::SurfaceId kPopup = 1, kDialog = 2, kMenu = 3;
 
-// One step: "enter N", "leave N" (0 for a surface gone already), "ask", "gone" (the device),
-// "destroy N" (the surface), "pointer left" (one of ours), "wait MS", "confirm" (a pending
-// loss is due) or "settle"; the settles and confirms say what they found.
+// One step: "enter N", "leave N" (0 for a surface gone already), "ask [N]", "gone" (the
+// device), "destroy N" (the surface), "pointer left" (one of ours), "wait MS", "due" (a
+// pending outcome is due) or "settle"; the settles and dues say what they found.
 struct Step {
     std::string what;
     win16::display::SurfaceId surface = 0;
@@ -50,7 +50,7 @@ std::vector<std::string> Play(const std::vector<Step>& steps) {
         } else if (s.what == "leave") {
             f.Leave(s.surface, now);
         } else if (s.what == "ask") {
-            f.Asked(now);
+            f.Asked(now, s.surface);
         } else if (s.what == "gone") {
             f.DeviceGone();
         } else if (s.what == "destroy") {
@@ -59,8 +59,8 @@ std::vector<std::string> Play(const std::vector<Step>& steps) {
             f.PointerLeft(now);
         } else if (s.what == "wait") {
             now += s.surface;
-        } else if (s.what == "confirm") {
-            said.push_back(f.ConfirmLoss() ? "loss confirmed" : "no loss");
+        } else if (s.what == "due") {
+            said.push_back(Describe(f.Due(now, [](auto id) { return id == kMenu; })));
         } else {
             said.push_back(Describe(f.Settle(now, [](auto id) { return id == kMenu; })));
         }
@@ -97,8 +97,30 @@ TEST(WaylandKeyboardFocus, EntersAndLeavesBecomeTheProgramsFocus) {
           {"leave", kPopup},
           {"settle"},
           {"wait", KeyboardFocus::kAskedMs},
-          {"confirm"}},
-         {"gained 1 from outside", "pending", "loss confirmed"}},
+          {"due"}},
+         {"gained 1 from outside", "pending", "lost"}},
+        {"KWin hands a keyboard asked for back through another of ours: no news on the way",
+         {{"enter", kDialog},
+          {"settle"},
+          {"ask", kDialog},
+          {"leave", 0},
+          {"settle"},
+          {"enter", kPopup},
+          {"settle"},
+          {"leave", kPopup},
+          {"enter", kDialog},
+          {"settle"}},
+         {"gained 2 from outside", "pending", "pending", "nothing"}},
+        {"where it stops instead is told at the deadline",
+         {{"enter", kDialog},
+          {"settle"},
+          {"ask", kDialog},
+          {"leave", kDialog},
+          {"enter", kPopup},
+          {"settle"},
+          {"wait", KeyboardFocus::kAskedMs},
+          {"due"}},
+         {"gained 2 from outside", "pending", "gained 1"}},
         {"sway's leave and enter again on a click elsewhere: the user went there",
          {{"enter", kDialog}, {"settle"}, {"leave", kDialog}, {"enter", kDialog}, {"settle"}},
          {"gained 2 from outside", "went elsewhere, lost"}},
@@ -174,15 +196,15 @@ TEST(WaylandKeyboardFocus, EntersAndLeavesBecomeTheProgramsFocus) {
           {"leave", kDialog},
           {"enter", kMenu},
           {"settle"},
-          {"ask"},
+          {"ask", kDialog},
           {"destroy", kMenu},
           {"leave", 0},
           {"settle"},
           {"wait", 3},
           {"enter", kDialog},
           {"settle"},
-          {"confirm"}},
-         {"gained 2 from outside", "nothing", "pending", "nothing", "no loss"}},
+          {"due"}},
+         {"gained 2 from outside", "nothing", "pending", "nothing", "nothing"}},
         {"a message box closed, its dialog activated, then the keyboard given away: a loss",
          {{"enter", kDialog},
           {"settle"},

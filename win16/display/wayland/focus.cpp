@@ -7,6 +7,8 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <utility>
+
 namespace win16::display::wayland {
 
 namespace {
@@ -68,6 +70,7 @@ void WaylandDriver::KeyboardEnter(uint32_t, wl_surface* s) {
     if (sf) {
         sf->hadKeyboard = true;
     }
+    reclaim_ = 0;
     focus_.Enter(sf ? sf->id : 0, Now());
 }
 
@@ -76,6 +79,15 @@ void WaylandDriver::KeyboardLeave(wl_surface* s) {
     focus_.Leave(sf ? sf->id : 0, Now());
     if (keys_) {
         keys_->Leave();
+    }
+    // The popup we closed has let the keyboard go to nowhere. The owner is still the window
+    // KWin counts as active, so asking again does nothing: a new surface that asks takes it.
+    if (!sf && reclaim_) {
+        Surf* top = Get(std::exchange(reclaim_, 0));
+        if (top && top->mapped) {
+            focus_.Asked(Now(), top->id);
+            MakeAnew(*top, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE);
+        }
     }
 }
 
@@ -104,10 +116,15 @@ void WaylandDriver::KeyboardRepeat(int32_t rate, int32_t delay) {
 
 // After each dispatch: what the keyboard's comings and goings in it amount to.
 void WaylandDriver::SettleFocus() {
-    KeyboardFocus::Outcome out = focus_.Settle(Now(), [this](SurfaceId id) {
-        Surf* sf = Get(id);
-        return sf && sf->params.kind == SurfaceKind::PopupMenu;
-    });
+    Tell(focus_.Settle(Now(), [this](SurfaceId id) { return IsMenu(id); }));
+}
+
+bool WaylandDriver::IsMenu(SurfaceId id) {
+    Surf* sf = Get(id);
+    return sf && sf->params.kind == SurfaceKind::PopupMenu;
+}
+
+void WaylandDriver::Tell(const KeyboardFocus::Outcome& out) {
     switch (out.kind) {
     case KeyboardFocus::Outcome::Nothing:
         break;
@@ -127,9 +144,7 @@ void WaylandDriver::SettleFocus() {
         loop_.Cancel(lossTimer_);
         lossTimer_ = loop_.At(out.until, [this] {
             lossTimer_ = 0;
-            if (focus_.ConfirmLoss()) {
-                Sink().FocusChanged(0, kCompositorsWindow);
-            }
+            Tell(focus_.Due(Now(), [this](SurfaceId id) { return IsMenu(id); }));
         });
         break;
     }
@@ -145,7 +160,7 @@ void WaylandDriver::Activate(SurfaceId s) {
                         ? ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_ON_DEMAND
                         : ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE;
     if (focus_.Holder() != s) {
-        focus_.Asked(Now());
+        focus_.Asked(Now(), s);
         // Said again even when it is so: that takes the keyboard back on a mapped surface.
         sf->interactivity = ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE;
     }
@@ -183,7 +198,7 @@ void WaylandDriver::Mapped(Surf& sf) {
 void WaylandDriver::GiveUpKeyboard() {
     for (auto& [id, sf] : surfs_) {
         if (layerShellVersion_ < 4 && sf.hadKeyboard && sf.params.kind == SurfaceKind::TopLevel) {
-            MakeAnew(sf);
+            MakeAnew(sf, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
         } else {
             SetInteractivity(sf, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
         }
@@ -194,26 +209,26 @@ void WaylandDriver::GiveUpKeyboard() {
 
 // Version 3 (KWin) keeps the keyboard on a surface switched to none, and hands it back to
 // any that had it before when another of ours ends; only a surface's end gives the keyboard
-// to another program, so the window gets a new surface, shown without the keyboard.
-void WaylandDriver::MakeAnew(Surf& sf) {
+// to another program, so the window gets a new surface, shown without the keyboard. A new
+// surface that asks for it is also how the window takes it back from nowhere.
+void WaylandDriver::MakeAnew(Surf& sf, uint32_t interactivity) {
     for (auto& [id, child] : surfs_) {
         if (child.popupParent == sf.id && child.surface) {
             DropPopup(child);
         }
     }
     DropShell(sf);
-    sf.interactivity = ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE;
+    sf.interactivity = interactivity;
     if (sf.wantVisible) {
         MakeShell(sf);
     }
 }
 
 // The program closes a popup. Version 3 (KWin) gives the keyboard to none of ours when a
-// popup that has it ends, though its owner's surface is still exclusive: switched to none
-// and back, the owner takes it at once. A popup the compositor dismissed is gone already:
-// the click elsewhere that did it keeps the keyboard.
+// popup that has it ends, though its owner's surface is still exclusive, and only once it
+// has let the popup go: the owner asks again at that leave. A popup the compositor dismissed
+// is gone already: the click elsewhere that did it keeps the keyboard.
 void WaylandDriver::ClosePopup(Surf& sf) {
-    SurfaceId back = 0;
     if (layerShellVersion_ < 4 && sf.surface && sf.popupParent) {
         bool holds = false;
         for (Surf* p = Get(focus_.Holder()); p && !holds; p = Get(p->popupParent)) {
@@ -224,14 +239,12 @@ void WaylandDriver::ClosePopup(Surf& sf) {
             top = Get(top->popupParent);
         }
         if (holds && top && top->mapped && top->id == focus_.Focused()) {
-            back = top->id;
-            SetInteractivity(*top, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
+            reclaim_ = top->id;
+            // The leave on its way is no loss.
+            focus_.Asked(Now(), top->id);
         }
     }
     DropPopup(sf);
-    if (back) {
-        Activate(back);
-    }
 }
 
 // A popup takes its grab when it is made, from the press or key that opened it (the

@@ -2,9 +2,10 @@
 
 namespace win16::display::wayland {
 
-void KeyboardFocus::Asked(DWORD now) {
+void KeyboardFocus::Asked(DWORD now, SurfaceId s) {
     asked_ = true;
     askedAt_ = now;
+    askedFor_ = s;
 }
 
 void KeyboardFocus::Enter(SurfaceId s, DWORD now) {
@@ -13,7 +14,7 @@ void KeyboardFocus::Enter(SurfaceId s, DWORD now) {
     if (s && s == leftFrom_ && !asked && Fresh(leftAt_, now, kBackMs)) {
         ++leftAndBack_;
     }
-    if (s) {
+    if (s && (!askedFor_ || s == askedFor_)) {
         asked_ = false;
     }
     holder_ = s;
@@ -69,7 +70,8 @@ KeyboardFocus::Outcome KeyboardFocus::Settle(DWORD now,
     if (has == focused_) {
         return out;
     }
-    if (!has && asked_ && Fresh(askedAt_, now, kAskedMs)) {
+    bool awaited = !has || (askedFor_ && has != askedFor_);
+    if (awaited && asked_ && Fresh(askedAt_, now, kAskedMs)) {
         out.kind = Outcome::Pending;
         out.until = askedAt_ + kAskedMs;
         return out;
@@ -86,13 +88,10 @@ KeyboardFocus::Outcome KeyboardFocus::Settle(DWORD now,
     return out;
 }
 
-bool KeyboardFocus::ConfirmLoss() {
+KeyboardFocus::Outcome KeyboardFocus::Due(DWORD now, const std::function<bool(SurfaceId)>& isMenu) {
     asked_ = false;
-    if (holder_ || !focused_) {
-        return false;
-    }
-    focused_ = 0;
-    return true;
+    events_ = true;
+    return Settle(now, isMenu);
 }
 
 } // namespace win16::display::wayland

@@ -27,7 +27,7 @@ class KeyboardFocus {
             Gained,        // `surface` has the keyboard, from another program when `fromOutside`
             Lost,          // another program has it
             WentElsewhere, // give the keyboard up; a loss to tell when `lost`
-            Pending        // on its way between ours: a loss if no enter comes by `until`
+            Pending        // on its way to the surface asked for: settled again at `until`
         };
         Kind kind = Nothing;
         SurfaceId surface = 0;
@@ -36,8 +36,9 @@ class KeyboardFocus {
         DWORD until = 0;
     };
 
-    // We asked the compositor for the keyboard for one of our surfaces.
-    void Asked(DWORD now);
+    // We asked the compositor for the keyboard for `s` (0: for one of our surfaces). KWin
+    // may pass it through another of ours on the way, which is no news.
+    void Asked(DWORD now, SurfaceId s = 0);
     // We gave the keyboard up: nothing we asked for is still to come.
     void GaveUp() { asked_ = false; }
     // wl_keyboard.enter and leave; 0 for a surface that is not ours or is gone already (then
@@ -54,8 +55,9 @@ class KeyboardFocus {
     // After each dispatch: what its enters and leaves amount to. `isMenu` tells the surfaces
     // that hold the keyboard for their owner's window.
     Outcome Settle(DWORD now, const std::function<bool(SurfaceId)>& isMenu);
-    // A pending loss is due: true when it is one (the focus is then nowhere of ours).
-    bool ConfirmLoss();
+    // A pending outcome is due: what the keyboard's place amounts to now that nothing
+    // asked for is still to come.
+    Outcome Due(DWORD now, const std::function<bool(SurfaceId)>& isMenu);
 
     SurfaceId Holder() const { return holder_; }
     // The surface the program was told has the focus.
@@ -75,6 +77,7 @@ class KeyboardFocus {
     DWORD leftAt_ = 0;
     bool asked_ = false;
     DWORD askedAt_ = 0;
+    SurfaceId askedFor_ = 0;
 };
 
 } // namespace win16::display::wayland

@@ -223,8 +223,10 @@ class WaylandDriver final : public Driver {
     void LoadCursors();
     // focus.cpp
     void SettleFocus();
+    bool IsMenu(SurfaceId id);
+    void Tell(const KeyboardFocus::Outcome& out);
     void GiveUpKeyboard();
-    void MakeAnew(Surf& sf);
+    void MakeAnew(Surf& sf, uint32_t interactivity);
     void ClosePopup(Surf& sf);
     void ReleaseOthers(SurfaceId s);
     void Mapped(Surf& sf);
@@ -284,6 +286,7 @@ class WaylandDriver final : public Driver {
     KeyboardFocus focus_;
     EventLoop::TimerId lossTimer_ = 0;
     SurfaceId activating_ = 0; // activated before it was mapped
+    SurfaceId reclaim_ = 0;    // takes the keyboard back once the popup it closed let it go
 
     std::unique_ptr<DataControlClipboard> clipboard_;
     std::unique_ptr<DropTarget> drop_;
