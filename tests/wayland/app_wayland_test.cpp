@@ -431,3 +431,62 @@ TEST_F(ZelbrimOnSway, TheDialogOpensAgainAfterItWasClosed) {
     EXPECT_EQ(PasteBecomes("older text"), "older text");
     EXPECT_EQ(Terminate(pid), 0);
 }
+
+// With the dialog open the user clicks another program's window and types there: that
+// window has the keyboard, the dialog stays, collapsed. A click back on the dialog's
+// caption, or where the popup is beneath it (the dialog's system menu box, as on X11),
+// gives the dialog the keyboard again; its keys copy an older text back, and the keyboard
+// goes back to that window.
+TEST_F(ZelbrimOnSway, AClickElsewhereTakesTheKeyboardThereAndAClickBackBringsItBack) {
+    struct Back {
+        const char* name;
+        int x, y;
+        const char* keys; // Esc first closes the system menu the click opened
+    } backs[] = {{"caption", 681, 4, "Down Return"}, {"popup", 648, 7, "Escape Down Return"}};
+    for (const Back& back : backs) {
+        SCOPED_TRACE(back.name);
+        NewHome();
+        OpenFocusWindow();
+        pid_t pid = StartZelbrim();
+        PointerAside();
+        ASSERT_EQ(WaitForPopup(), "");
+        for (const char* text : {"one", "two", "three"})
+            Copy(text);
+        ASSERT_EQ(OpenCompactDialog().width, 288);
+        auto dialogIs = [&](int width, int height) {
+            Box box;
+            WaitForPixels([&](const Image& img) {
+                box = WindowOnRow(img, 20);
+                return box.width == width && box.height == height;
+            });
+            return box;
+        };
+
+        focus_.Drain();
+        Click(300, 500);
+        PointerAside();
+        EXPECT_TRUE(focus_.WaitForLine("enter")) << "the focus window saw:\n" << focus_.Seen();
+        Box collapsed = dialogIs(200, 37);
+        EXPECT_EQ(collapsed.width, 200) << collapsed;
+        EXPECT_EQ(collapsed.height, 37) << collapsed;
+        SaveScreenshot("dialog_wayland_clicked_away");
+        Key("a");
+        EXPECT_TRUE(focus_.WaitForLine("key a")) << "the focus window saw:\n" << focus_.Seen();
+
+        focus_.Drain();
+        Click(back.x, back.y);
+        PointerAside();
+        EXPECT_TRUE(focus_.WaitForLine("leave")) << "the focus window saw:\n" << focus_.Seen();
+        Box expanded = dialogIs(288, 160);
+        EXPECT_EQ(expanded.width, 288) << expanded;
+        EXPECT_EQ(expanded.height, 160) << expanded;
+        Key(back.keys);
+        EXPECT_EQ(PasteBecomes("two"), "two");
+        EXPECT_TRUE(focus_.WaitForLine("enter")) << "the focus window saw:\n" << focus_.Seen();
+        EXPECT_EQ(focus_.Seen().find("key "), std::string::npos) << focus_.Seen();
+        Key("a");
+        EXPECT_TRUE(focus_.WaitForLine("key a")) << focus_.Seen();
+        EXPECT_EQ(Terminate(pid), 0);
+        focus_.Stop();
+    }
+}
