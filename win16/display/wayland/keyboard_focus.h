@@ -38,8 +38,9 @@ class KeyboardFocus {
 
     // We asked the compositor for the keyboard for one of our surfaces.
     void Asked(DWORD now);
-    // We gave the keyboard up: nothing we asked for is still to come.
-    void GaveUp() { asked_ = false; }
+    // We gave the keyboard up: nothing we asked for is still to come, and the leave that
+    // this brings is none of the user's.
+    void GaveUp();
     // wl_keyboard.enter and leave; 0 for a surface that is not ours or is gone already (then
     // it is the one that had the keyboard).
     void Enter(SurfaceId s, DWORD now);
@@ -75,6 +76,7 @@ class KeyboardFocus {
     DWORD leftAt_ = 0;
     bool asked_ = false;
     DWORD askedAt_ = 0;
+    bool givingUp_ = false; // the next leave is the answer to our give-up
 };
 
 } // namespace win16::display::wayland
