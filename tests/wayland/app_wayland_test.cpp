@@ -456,3 +456,72 @@ TEST_F(ZelbrimOnWayland, TheDialogOpensAgainAfterItWasClosed) {
     EXPECT_EQ(PasteBecomes("older text"), "older text");
     EXPECT_EQ(Terminate(pid), 0);
 }
+
+// With the dialog open the user clicks another program's window and types there: that
+// window has the keyboard, the dialog stays, collapsed. A click back on the dialog's
+// caption, or where the popup is beneath it (the dialog's system menu box, as on X11),
+// gives the dialog the keyboard again; its keys copy an older text back, and the keyboard
+// goes back to that window. A click straight back then takes the next one.
+TEST_F(ZelbrimOnWayland, AClickElsewhereTakesTheKeyboardThereAndAClickBackBringsItBack) {
+    struct Back {
+        const char* name;
+        int x, y;
+        const char* keys; // Esc first closes the system menu the click opened
+    } backs[] = {{"caption", 681, 4, "Down Return"}, {"popup", 648, 7, "Escape Down Return"}};
+    for (const Back& back : backs) {
+        SCOPED_TRACE(back.name);
+        NewHome();
+        OpenFocusWindow();
+        pid_t pid = StartZelbrim();
+        PointerAside();
+        ASSERT_EQ(WaitForPopup(), "");
+        for (const char* text : {"one", "two", "three"})
+            Copy(text);
+        ASSERT_EQ(OpenCompactDialog().width, 288);
+        auto dialogIs = [&](int width, int height) {
+            Box box;
+            WaitForPixels([&](const Image& img) {
+                box = WindowOnRow(img, 20);
+                return box.width == width && box.height == height;
+            });
+            return box;
+        };
+        // A click on the dialog, the keys it is given, and the text they copy back.
+        auto clickBack = [&](int x, int y, const std::string& keys, const std::string& text) {
+            focus_.Drain();
+            Click(x, y);
+            PointerAside();
+            EXPECT_TRUE(focus_.WaitForLine("leave")) << "the focus window saw:\n" << focus_.Seen();
+            Box expanded = dialogIs(288, 160);
+            EXPECT_EQ(expanded.width, 288) << expanded;
+            EXPECT_EQ(expanded.height, 160) << expanded;
+            Key(keys);
+            EXPECT_EQ(PasteBecomes(text), text);
+            EXPECT_TRUE(focus_.WaitForLine("enter")) << "the focus window saw:\n" << focus_.Seen();
+            EXPECT_EQ(focus_.Seen().find("key "), std::string::npos) << focus_.Seen();
+        };
+
+        focus_.Drain();
+        Click(300, 500);
+        PointerAside();
+        EXPECT_TRUE(focus_.WaitForLine("enter")) << "the focus window saw:\n" << focus_.Seen();
+        Box collapsed = dialogIs(200, 37);
+        EXPECT_EQ(collapsed.width, 200) << collapsed;
+        EXPECT_EQ(collapsed.height, 37) << collapsed;
+        SaveScreenshot("dialog_wayland_clicked_away");
+        Key("a");
+        EXPECT_TRUE(focus_.WaitForLine("key a")) << "the focus window saw:\n" << focus_.Seen();
+        // Copied there meanwhile: the stack takes it, the keyboard stays there.
+        Copy("four");
+        Key("b");
+        EXPECT_TRUE(focus_.WaitForLine("key b")) << "the focus window saw:\n" << focus_.Seen();
+
+        clickBack(back.x, back.y, back.keys, "three");
+        // "three" went back to the top: the one below it is "four".
+        clickBack(681, 4, "Down Return", "four");
+        Key("a");
+        EXPECT_TRUE(focus_.WaitForLine("key a")) << focus_.Seen();
+        EXPECT_EQ(Terminate(pid), 0);
+        focus_.Stop();
+    }
+}

@@ -16,8 +16,8 @@ using Kind = KeyboardFocus::Outcome::Kind;
 
 constexpr win16::display::SurfaceId kPopup = 1, kDialog = 2, kMenu = 3;
 
-// One step: "enter N", "leave N" (0 for a surface gone already), "ask [N]", "gone" (the
-// device), "destroy N" (the surface), "pointer left" (one of ours), "wait MS", "due" (a
+// One step: "enter N", "leave N" (0 for a surface gone already), "ask [N]", "give up", "gone"
+// (the device), "destroy N" (the surface), "pointer left" (one of ours), "wait MS", "due" (a
 // pending outcome is due) or "settle"; the settles and dues say what they found.
 struct Step {
     std::string what;
@@ -51,6 +51,8 @@ std::vector<std::string> Play(const std::vector<Step>& steps) {
             f.Leave(s.surface, now);
         } else if (s.what == "ask") {
             f.Asked(now, s.surface);
+        } else if (s.what == "give up") {
+            f.GaveUp();
         } else if (s.what == "gone") {
             f.DeviceGone();
         } else if (s.what == "destroy") {
@@ -177,6 +179,31 @@ TEST(WaylandKeyboardFocus, EntersAndLeavesBecomeTheProgramsFocus) {
           {"enter", kDialog},
           {"settle"}},
          {"gained 2 from outside", "nothing"}},
+        {"the leave our give-up brings and a click back at once on KWin: the user came back",
+         {{"enter", kDialog},
+          {"settle"},
+          {"give up"},
+          {"leave", 0},
+          {"settle"},
+          {"wait", 5},
+          {"enter", kDialog},
+          {"settle"}},
+         {"gained 2 from outside", "lost", "gained 2 from outside"}},
+        {"a click elsewhere after we had the keyboard back from a give-up is one still",
+         {{"enter", kDialog},
+          {"settle"},
+          {"give up"},
+          {"leave", 0},
+          {"settle"},
+          {"wait", KeyboardFocus::kBackMs},
+          {"ask"},
+          {"enter", kDialog},
+          {"settle"},
+          {"wait", KeyboardFocus::kAskedMs},
+          {"leave", kDialog},
+          {"enter", kDialog},
+          {"settle"}},
+         {"gained 2 from outside", "lost", "gained 2 from outside", "went elsewhere, lost"}},
         {"a leave naming a surface already gone is the leave of the one that had it",
          {{"enter", kDialog}, {"settle"}, {"leave", 0}, {"enter", kDialog}, {"settle"}},
          {"gained 2 from outside", "went elsewhere, lost"}},

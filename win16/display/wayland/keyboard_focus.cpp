@@ -8,6 +8,13 @@ void KeyboardFocus::Asked(DWORD now, SurfaceId s) {
     askedFor_ = s;
 }
 
+// KWin gives a surface the keyboard on a click, so the user's click back can follow the
+// leave of our give-up at once: that pair is a return, no click elsewhere.
+void KeyboardFocus::GaveUp() {
+    asked_ = false;
+    givingUp_ = holder_ != 0;
+}
+
 void KeyboardFocus::Enter(SurfaceId s, DWORD now) {
     events_ = true;
     bool asked = asked_ && Fresh(askedAt_, now, kAskedMs);
@@ -17,12 +24,14 @@ void KeyboardFocus::Enter(SurfaceId s, DWORD now) {
     if (s && (!askedFor_ || s == askedFor_)) {
         asked_ = false;
     }
+    givingUp_ = false;
     holder_ = s;
 }
 
 void KeyboardFocus::Leave(SurfaceId s, DWORD now) {
     events_ = true;
-    leftFrom_ = s ? s : holder_;
+    leftFrom_ = givingUp_ ? 0 : s ? s : holder_;
+    givingUp_ = false;
     leftAt_ = now;
     holder_ = 0;
 }

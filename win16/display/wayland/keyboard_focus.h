@@ -39,8 +39,9 @@ class KeyboardFocus {
     // We asked the compositor for the keyboard for `s` (0: for one of our surfaces). KWin
     // may pass it through another of ours on the way, which is no news.
     void Asked(DWORD now, SurfaceId s = 0);
-    // We gave the keyboard up: nothing we asked for is still to come.
-    void GaveUp() { asked_ = false; }
+    // We gave the keyboard up: nothing we asked for is still to come, and the leave that
+    // this brings is none of the user's.
+    void GaveUp();
     // wl_keyboard.enter and leave; 0 for a surface that is not ours or is gone already (then
     // it is the one that had the keyboard).
     void Enter(SurfaceId s, DWORD now);
@@ -78,6 +79,7 @@ class KeyboardFocus {
     bool asked_ = false;
     DWORD askedAt_ = 0;
     SurfaceId askedFor_ = 0;
+    bool givingUp_ = false; // the next leave is the answer to our give-up
 };
 
 } // namespace win16::display::wayland
