@@ -351,6 +351,28 @@ TEST_F(ZelbrimOnWayland, EscClosesTheDropDownListAndTheNextEscStepsAside) {
     EXPECT_EQ(Terminate(pid), 0);
 }
 
+// A click on a row of the dropped list chooses it: the list's pointer events count from
+// where the compositor put it.
+TEST_F(ZelbrimOnWayland, AClickOnARowOfTheDroppedListCopiesItsText) {
+    OpenFocusWindow();
+    pid_t pid = StartZelbrim();
+    PointerAside();
+    ASSERT_EQ(WaitForPopup(), "");
+    Copy("older text");
+    Copy("the newest");
+    ASSERT_EQ(OpenCompactDialog().width, 288);
+    // The combo box's arrow, then the list's second row, 13 rows to an item below its top
+    // at 38.
+    Click(920, 27);
+    // The list is a pixel left of the dialog, as the combo box's edge is.
+    auto dropped = [](const Image& img) { return WindowOnRow(img, 45).left == 640; };
+    ASSERT_TRUE(dropped(WaitForPixels(dropped))) << "the list did not drop";
+    Click(700, 57);
+    PointerAside();
+    EXPECT_EQ(PasteBecomes("older text"), "older text");
+    EXPECT_EQ(Terminate(pid), 0);
+}
+
 // Copies of Wayland programs (wl-copy) reach the stack in order, and each way the session
 // ends saves it.
 TEST_F(ZelbrimOnWayland, TextsCopiedByWaylandProgramsAreCapturedInOrderAndSavedAtTheEnd) {

@@ -42,7 +42,9 @@ const xdg_surface_listener kXdgSurface = {
 };
 
 const xdg_popup_listener kPopup = {
-    [](void*, xdg_popup*, int32_t, int32_t, int32_t, int32_t) {},
+    [](void* d, xdg_popup*, int32_t x, int32_t y, int32_t, int32_t) {
+        gDriver->PopupPlaced(*SurfOf(d), x, y);
+    },
     [](void* d, xdg_popup*) { gDriver->PopupDone(*SurfOf(d)); },
     nullptr, // repositioned: not in the version we bind
 };
@@ -429,6 +431,15 @@ void WaylandDriver::PopupConfigured(Surf& sf, uint32_t serial) {
     if (sf.wantVisible && first) {
         sf.damage = ScreenRect{0, 0, sf.pixels.width, sf.pixels.height};
         Draw(sf);
+    }
+}
+
+// Where the compositor put the popup, relative to its owner: where its pointer events count
+// from.
+void WaylandDriver::PopupPlaced(Surf& sf, int x, int y) {
+    if (Surf* owner = Get(sf.popupParent)) {
+        sf.placedLeft = ToScreen(owner->placedLeft, x, sf.scale);
+        sf.placedTop = ToScreen(owner->placedTop, y, sf.scale);
     }
 }
 

@@ -158,6 +158,7 @@ class WaylandDriver final : public Driver {
     void LayerConfigured(Surf& sf, uint32_t serial);
     void LayerClosed(Surf& sf);
     void PopupConfigured(Surf& sf, uint32_t serial);
+    void PopupPlaced(Surf& sf, int x, int y);
     void PopupDone(Surf& sf);
     void FrameDone(Surf& sf);
     void MoveHandled(Surf& sf, wl_callback* cb);
