@@ -396,6 +396,39 @@ TEST_F(ZelbrimOnWayland, TextsCopiedByWaylandProgramsAreCapturedInOrderAndSavedA
     }
 }
 
+// A text still being read when the session ends is saved with the rest: the end waits a
+// moment for it, never longer, however long its owner takes.
+TEST_F(ZelbrimOnWayland, TheEndWaitsAMomentForATextStillBeingRead) {
+    struct Case {
+        const char* mode;
+        std::vector<std::string> saved;
+    } cases[] = {{"slow", {"written late"}}, {"mute", {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        NewHome();
+        Shell("wl-copy --clear 2>/dev/null");
+        OpenFocusWindow();
+        pid_t pid = StartZelbrim();
+        ASSERT_EQ(WaitForPopup(), "");
+        Client owner;
+        std::vector<std::string> args = {std::string(ZELBRIM_BINARY_DIR) + "/zelbrim_clip_source",
+                                         c.mode};
+        if (std::string(c.mode) == "slow")
+            args.push_back("300");
+        args.push_back("written late");
+        ASSERT_TRUE(owner.Start(args, errors_));
+        ASSERT_TRUE(owner.WaitForLine("set"));
+        // The slow owner says when the program asks; the mute one is asked at once too.
+        if (std::string(c.mode) == "slow") {
+            ASSERT_TRUE(owner.WaitForLine("send")) << "the program never read the text";
+        }
+        kill(pid, SIGTERM);
+        EXPECT_EQ(WaitExit(pid, 20s), 0);
+        EXPECT_EQ(DataFile(), StackFile(c.saved));
+        focus_.Stop();
+    }
+}
+
 // When the program that copied a text quits, other programs can still paste it: the newest
 // text is offered again; natively, and through XWayland with the X11 driver.
 TEST_F(ZelbrimOnWayland, ATextStaysOnTheClipboardAfterItsOwnerQuits) {

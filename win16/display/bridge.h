@@ -22,6 +22,8 @@ constexpr size_t kClipboardCap = 16u << 20;
 constexpr DWORD kClipboardTimeoutMs = 2000;
 constexpr DWORD kFetchOverallMs = 10000;
 constexpr DWORD kOvertakenMs = 250;
+// How long a request to end waits for a clipboard change that is still being read.
+constexpr DWORD kEndGraceMs = 1000;
 
 // Drops: the uri-list is bounded, so are the names in it.
 constexpr size_t kDropListCap = 1u << 20;

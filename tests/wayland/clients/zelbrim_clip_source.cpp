@@ -1,15 +1,17 @@
 // A program that owns the selection through data control, as the tests need one:
 //   zelbrim_clip_source secret TEXT        TEXT marked secret by a password manager's hint
 //   zelbrim_clip_source mute TEXT          offers TEXT but never writes it, nor closes
+//   zelbrim_clip_source slow MS TEXT       writes TEXT to each reader MS milliseconds after
+//                                          it asked, printing "send" as it asks
 //   zelbrim_clip_source bare               offers no type at all
 //   zelbrim_clip_source pace N MS SIZE     N texts of SIZE bytes, one every MS milliseconds
 //   zelbrim_clip_source timed TAG N MS SIZE  as pace, the texts "TAG <i> ...", telling at once
-// With secret, mute and bare it prints "set" once the compositor has its selection. With pace,
-// once all are made it prints "<i> <microseconds>" for each, the monotonic time
-// its request for copy i was sent, then "end". It runs until it is killed, and serves each
-// reader the text of the copy it asked. With timed, it prints "set <i> <microseconds>" as
-// each copy is made and "send <i> <microseconds>" as each reader asks for copy i's text, which
-// is when a reader's read reaches the owner.
+// With secret, mute, slow and bare it prints "set" once the compositor has its selection. With
+// pace, once all are made it prints "<i> <microseconds>" for each, the monotonic time its request
+// for copy i was sent, then "end". It runs until it is killed, and serves each reader the text of
+// the copy it asked. With timed, it prints "set <i> <microseconds>" as each copy is made and "send
+// <i> <microseconds>" as each reader asks for copy i's text, which is when a reader's read reaches
+// the owner.
 #include "wlr-data-control-unstable-v1-client.h"
 
 #include <poll.h>
@@ -42,7 +44,7 @@ void Global(void*, wl_registry* reg, uint32_t name, const char* iface, uint32_t)
 void GlobalRemove(void*, wl_registry*, uint32_t) {}
 const wl_registry_listener kRegistry = {Global, GlobalRemove};
 
-enum class Mode { Secret, Mute, Bare, Pace, Timed };
+enum class Mode { Secret, Mute, Slow, Bare, Pace, Timed };
 
 struct Copy {
     std::string text;
@@ -57,6 +59,13 @@ long long NowUs() {
 }
 
 std::vector<int> gHeld; // the mute owner's readers, kept open
+// The slow owner's readers, and when each is written to.
+struct Late {
+    int fd;
+    std::chrono::steady_clock::time_point due;
+};
+std::vector<Late> gLate;
+std::chrono::milliseconds gSlowness{0};
 
 void WriteAll(int fd, const std::string& s) {
     size_t off = 0;
@@ -76,6 +85,12 @@ void Send(void* data, zwlr_data_control_source_v1*, const char* mime, int32_t fd
     auto* c = static_cast<Copy*>(data);
     if (c->mode == Mode::Mute) {
         gHeld.push_back(fd);
+        return;
+    }
+    if (c->mode == Mode::Slow) {
+        std::printf("send\n");
+        std::fflush(stdout);
+        gLate.push_back({fd, std::chrono::steady_clock::now() + gSlowness});
         return;
     }
     if (c->mode == Mode::Timed && std::strcmp(mime, "x-kde-passwordManagerHint") != 0) {
@@ -111,8 +126,8 @@ void Own(zwlr_data_control_device_v1* device, Copy* c) {
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: zelbrim_clip_source secret|mute TEXT | bare | pace N MS SIZE | "
-                         "timed TAG N MS SIZE\n");
+    std::fprintf(stderr, "usage: zelbrim_clip_source secret|mute TEXT | slow MS TEXT | bare | "
+                         "pace N MS SIZE | timed TAG N MS SIZE\n");
     return 2;
 }
 
@@ -143,6 +158,9 @@ int main(int argc, char** argv) {
     std::chrono::microseconds period{0};
     if ((mode == "secret" || mode == "mute") && argc == 3) {
         copies.push_back({argv[2], mode == "secret" ? Mode::Secret : Mode::Mute});
+    } else if (mode == "slow" && argc == 4) {
+        gSlowness = std::chrono::milliseconds(std::atoi(argv[2]));
+        copies.push_back({argv[3], Mode::Slow});
     } else if (mode == "bare") {
         copies.push_back({"", Mode::Bare});
     } else if ((mode == "pace" && argc == 5) || (mode == "timed" && argc == 6)) {
@@ -196,6 +214,24 @@ int main(int argc, char** argv) {
             long long ns = std::chrono::duration_cast<std::chrono::nanoseconds>(next - now).count();
             wait = {static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
             timeout = &wait;
+        }
+        // The slow owner's readers whose time has come get their text; the loop wakes for
+        // the next one.
+        auto now = Clock::now();
+        for (auto it = gLate.begin(); it != gLate.end();) {
+            if (it->due <= now) {
+                WriteAll(it->fd, copies.front().text);
+                close(it->fd);
+                it = gLate.erase(it);
+                continue;
+            }
+            long long ns =
+                std::chrono::duration_cast<std::chrono::nanoseconds>(it->due - now).count();
+            if (!timeout || ns < timeout->tv_sec * 1000000000LL + timeout->tv_nsec) {
+                wait = {static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+                timeout = &wait;
+            }
+            ++it;
         }
         while (wl_display_prepare_read(dpy) != 0) {
             wl_display_dispatch_pending(dpy);

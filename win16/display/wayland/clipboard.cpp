@@ -512,6 +512,10 @@ DataControlClipboard::~DataControlClipboard() {
     state_->Stop();
 }
 
+bool DataControlClipboard::Reading() const {
+    return !state_->reads.empty();
+}
+
 void DataControlClipboard::Export(const std::string& ansiText) {
     Clipboard& st = *state_;
     if (!st.device) {

@@ -30,6 +30,8 @@ class DataControlClipboard {
 
     // Our content (ANSI, CR LF) becomes the selection.
     void Export(const std::string& ansiText);
+    // A change of another program's is still being read.
+    bool Reading() const;
 
   private:
     struct State;

@@ -1,5 +1,6 @@
 // The connection to the compositor: its globals, the outputs, the loop, the clock and the
 // signals and the lost connection that end the session.
+#include "display/bridge.h"
 #include "display/wayland/wayland.h"
 #include "display/wayland/wayland_driver.h"
 
@@ -316,16 +317,36 @@ std::vector<ScreenRect> WaylandDriver::Monitors() {
     return {{0, 0, ScreenWidth(), ScreenHeight()}};
 }
 
+// A request to end is answered once what the compositor sent with it has been read.
 void WaylandDriver::ReadSignals() {
     signalfd_siginfo info;
     bool any = false;
     while (read(signalFd_, &info, sizeof info) == sizeof info) {
         any = true;
     }
-    // Each request to end asks again: the program may have refused the last one.
-    if (any) {
-        Sink().EndSession();
+    if (any && !endAskedAt_) {
+        endAskedAt_ = Now();
     }
+}
+
+// A clipboard change still being read gets a moment to finish, so that a text copied just
+// before the request to end is saved with the rest; never longer, whatever other programs
+// do meanwhile.
+void WaylandDriver::CheckEnd() {
+    if (!endAskedAt_) {
+        return;
+    }
+    if (clipboard_->Reading() && Now() - *endAskedAt_ < kEndGraceMs) {
+        if (!endTimer_) {
+            endTimer_ = loop_.At(*endAskedAt_ + kEndGraceMs, [this] { endTimer_ = 0; });
+        }
+        return;
+    }
+    loop_.Cancel(endTimer_);
+    endTimer_ = 0;
+    endAskedAt_.reset();
+    // Each request to end asks again: the program may have refused the last one.
+    Sink().EndSession();
 }
 
 void WaylandDriver::ConnectionLost() {
@@ -352,6 +373,7 @@ void WaylandDriver::Dispatch() {
         return;
     }
     SettleFocus();
+    CheckEnd();
 }
 
 void WaylandDriver::Poll() {

@@ -202,6 +202,7 @@ class WaylandDriver final : public Driver {
     void ConnectionLost();
     void DeliverEndSession();
     void ReadSignals();
+    void CheckEnd();
     // surfaces.cpp
     Surf* Get(SurfaceId s);
     Surf* Find(wl_surface* s);
@@ -252,6 +253,8 @@ class WaylandDriver final : public Driver {
     uint64_t delivered_ = 0;
     bool dead_ = false;
     bool endDelivered_ = false;
+    std::optional<DWORD> endAskedAt_; // a signal asked to end; held while a read finishes
+    EventLoop::TimerId endTimer_ = 0;
     bool flushWaits_ = false; // the socket was full: the loop flushes when it can take more
     int signalFd_ = -1;
 

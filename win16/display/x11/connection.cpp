@@ -24,8 +24,6 @@ namespace {
 // The self-pipe: the signal handlers only write a byte, the loop reads it.
 int gSignalPipe[2] = {-1, -1};
 volatile sig_atomic_t gSignalled = 0;
-// How long a request to end waits for a clipboard change that is still being read.
-constexpr int32_t kEndGraceMs = 1000;
 
 void OnSignal(int) {
     int saved = errno;
@@ -438,7 +436,7 @@ void X11Driver::CheckSignals() {
     if (!endAskedAt_) {
         endAskedAt_ = now;
     }
-    if (!fetches_.empty() && static_cast<int32_t>(now - *endAskedAt_) < kEndGraceMs) {
+    if (!fetches_.empty() && now - *endAskedAt_ < kEndGraceMs) {
         return;
     }
     endAskedAt_.reset();
