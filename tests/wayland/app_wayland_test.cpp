@@ -218,6 +218,35 @@ TEST_F(ZelbrimOnWayland, EscOnThePopupGivesTheKeyboardBackToTheWindowUsedBefore)
     EXPECT_EQ(Terminate(pid), 0);
 }
 
+// The popup's system menu, opened with F10 and closed with Esc, leaves the keyboard with
+// the popup all along: the window used before hears nothing of it, and gets the keyboard
+// at the next Esc.
+TEST_F(ZelbrimOnWayland, ThePopupsSystemMenuComesAndGoesWithoutTheKeyboardLeaving) {
+    OpenFocusWindow();
+    pid_t pid = StartZelbrim();
+    PointerAside();
+    ASSERT_EQ(WaitForPopup(), "");
+    auto lit = [](const Image& img) { return img.At(643, 2) == kActiveCaption; };
+    Click(660, 7);
+    PointerAside();
+    ASSERT_TRUE(lit(WaitForPixels(lit))) << "the popup did not light up";
+    ASSERT_TRUE(focus_.WaitForLine("leave")) << focus_.Seen();
+    // The menu covers the popup, and is gone again with Esc.
+    auto menuOpen = [](const Image& img) { return WindowOnRow(img, 60).height > 0; };
+    Key("F10");
+    EXPECT_TRUE(menuOpen(WaitForPixels(menuOpen))) << "the menu did not open";
+    focus_.Drain();
+    Key("Escape");
+    Image closed = WaitForPixels([&](const Image& img) { return !menuOpen(img); });
+    EXPECT_FALSE(menuOpen(closed)) << "the menu did not close";
+    EXPECT_FALSE(WaitUntil([&] { return !lit(Screenshot()); }, 1500ms))
+        << "the popup lost the keyboard as its menu closed";
+    EXPECT_EQ(focus_.Seen(), "") << "the window used before heard of the menu";
+    Key("Escape");
+    EXPECT_TRUE(focus_.WaitForLine("enter")) << focus_.Seen();
+    EXPECT_EQ(Terminate(pid), 0);
+}
+
 // The dialog's window in each view at 96 DPI: at the popup's corner, shifted left only to
 // fit on the screen (1280 - 654 = 626 for the wide views), its top edge at the popup's, a
 // row above the screen. The sizes are those of the templates' markers: the caption's 20

@@ -182,9 +182,10 @@ void WaylandDriver::ReleaseOthers(SurfaceId s) {
     }
 }
 
-// The surface that was activated before it was mapped is mapped now: it takes the
-// keyboard from the one of ours that holds it.
+// The surface is mapped: the one it replaced ends. When it was activated before it was
+// mapped, it takes the keyboard from the one of ours that holds it now.
 void WaylandDriver::Mapped(Surf& sf) {
+    EndFormer(sf);
     if (activating_ != sf.id) {
         return;
     }
@@ -210,15 +211,33 @@ void WaylandDriver::GiveUpKeyboard() {
 // Version 3 (KWin) keeps the keyboard on a surface switched to none, and hands it back to
 // any that had it before when another of ours ends; only a surface's end gives the keyboard
 // to another program, so the window gets a new surface, shown without the keyboard. A new
-// surface that asks for it is also how the window takes it back from nowhere.
+// surface that asks for it is also how the window takes it back from nowhere. The old one
+// stays on screen until the new one shows, so the window never blinks and the keyboard
+// passes once: the new one asks before the old one lets go.
 void WaylandDriver::MakeAnew(Surf& sf, uint32_t interactivity) {
     for (auto& [id, child] : surfs_) {
         if (child.popupParent == sf.id && child.surface) {
             DropPopup(child);
         }
     }
-    DropShell(sf);
+    EndFormer(sf);
+    DetachShell(sf);
+    Surf::Former& former = sf.former.emplace();
+    former.surface = std::exchange(sf.surface, nullptr);
+    former.viewport = std::exchange(sf.viewport, nullptr);
+    former.layer = std::exchange(sf.layer, nullptr);
+    // Its buffers stay with it; the new surface draws into buffers of its own.
+    for (int i = 0; i < 2; ++i) {
+        former.buffers[i] = std::exchange(sf.buffers[i], Buffer{});
+        if (former.buffers[i].buffer) {
+            wl_buffer_set_user_data(former.buffers[i].buffer, &former.buffers[i]);
+        }
+    }
     sf.interactivity = interactivity;
+    // A window with nothing to show would never end the old one.
+    if (!sf.wantVisible || sf.pixels.width == 0) {
+        EndFormer(sf);
+    }
     if (sf.wantVisible) {
         MakeShell(sf);
     }

@@ -167,17 +167,7 @@ void WaylandDriver::MakeShell(Surf& sf) {
 }
 
 void WaylandDriver::DropShell(Surf& sf) {
-    std::erase(stacked_, sf.id);
-    for (auto& [cb, r] : sf.moves) {
-        wl_callback_destroy(cb);
-    }
-    sf.moves.clear();
-    sf.placedLeft = sf.rect.left;
-    sf.placedTop = sf.rect.top;
-    if (sf.frame) {
-        wl_callback_destroy(sf.frame);
-        sf.frame = nullptr;
-    }
+    DetachShell(sf);
     if (sf.popup) {
         xdg_popup_destroy(sf.popup);
         sf.popup = nullptr;
@@ -199,11 +189,44 @@ void WaylandDriver::DropShell(Surf& sf) {
         sf.surface = nullptr;
     }
     FreeBuffers(sf);
+    EndFormer(sf);
+}
+
+// What ties the window's state to its compositor surface, undone; the surface itself is
+// left to the caller.
+void WaylandDriver::DetachShell(Surf& sf) {
+    std::erase(stacked_, sf.id);
+    for (auto& [cb, r] : sf.moves) {
+        wl_callback_destroy(cb);
+    }
+    sf.moves.clear();
+    sf.placedLeft = sf.rect.left;
+    sf.placedTop = sf.rect.top;
+    if (sf.frame) {
+        wl_callback_destroy(sf.frame);
+        sf.frame = nullptr;
+    }
     sf.configured = false;
     sf.mapped = false;
     if (pointerOn_ == sf.id) {
         pointerOn_ = 0;
     }
+}
+
+// The layer surface a new one replaced, ended now that the new one shows (or never will).
+void WaylandDriver::EndFormer(Surf& sf) {
+    if (!sf.former) {
+        return;
+    }
+    zwlr_layer_surface_v1_destroy(sf.former->layer);
+    if (sf.former->viewport) {
+        wp_viewport_destroy(sf.former->viewport);
+    }
+    wl_surface_destroy(sf.former->surface);
+    for (Buffer& b : sf.former->buffers) {
+        DropBuffer(b);
+    }
+    sf.former.reset();
 }
 
 // A surface whose buffer pixels are device pixels: the viewport gives it its logical size

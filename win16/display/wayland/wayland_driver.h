@@ -94,6 +94,15 @@ struct Surf {
     std::optional<ScreenRect> damage;
     wl_callback* frame = nullptr; // a frame in flight
     Buffer buffers[2];
+    // The layer surface this one replaces, on screen until this one is (focus.cpp), with
+    // the buffers it shows.
+    struct Former {
+        wl_surface* surface = nullptr;
+        wp_viewport* viewport = nullptr;
+        zwlr_layer_surface_v1* layer = nullptr;
+        Buffer buffers[2];
+    };
+    std::optional<Former> former;
 };
 
 class WaylandDriver final : public Driver {
@@ -210,6 +219,8 @@ class WaylandDriver final : public Driver {
     void SizeSurface(Surf& sf, const LogicalPlace& p);
     void MakeShell(Surf& sf);
     void DropShell(Surf& sf);
+    void DetachShell(Surf& sf);
+    void EndFormer(Surf& sf);
     void MakePopup(Surf& sf);
     void DropPopup(Surf& sf);
     void Reopen(Surf& sf);
