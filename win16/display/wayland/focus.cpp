@@ -221,16 +221,18 @@ void WaylandDriver::MakeAnew(Surf& sf, uint32_t interactivity) {
         }
     }
     EndFormer(sf);
-    DetachShell(sf);
-    Surf::Former& former = sf.former.emplace();
-    former.surface = std::exchange(sf.surface, nullptr);
-    former.viewport = std::exchange(sf.viewport, nullptr);
-    former.layer = std::exchange(sf.layer, nullptr);
-    // Its buffers stay with it; the new surface draws into buffers of its own.
-    for (int i = 0; i < 2; ++i) {
-        former.buffers[i] = std::exchange(sf.buffers[i], Buffer{});
-        if (former.buffers[i].buffer) {
-            wl_buffer_set_user_data(former.buffers[i].buffer, &former.buffers[i]);
+    if (sf.layer) {
+        DetachShell(sf);
+        Surf::Former& former = sf.former.emplace();
+        former.surface = std::exchange(sf.surface, nullptr);
+        former.viewport = std::exchange(sf.viewport, nullptr);
+        former.layer = std::exchange(sf.layer, nullptr);
+        // Its buffers stay with it; the new surface draws into buffers of its own.
+        for (int i = 0; i < 2; ++i) {
+            former.buffers[i] = std::exchange(sf.buffers[i], Buffer{});
+            if (former.buffers[i].buffer) {
+                wl_buffer_set_user_data(former.buffers[i].buffer, &former.buffers[i]);
+            }
         }
     }
     sf.interactivity = interactivity;
