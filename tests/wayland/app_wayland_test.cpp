@@ -154,6 +154,21 @@ class ZelbrimOnWayland : public ZelbrimWayland {
         return box;
     }
 
+    // The program beside the focus window, the texts copied in their order, and its
+    // compact dialog opened on the popup; its process.
+    pid_t OpenDialogOn(const std::vector<std::string>& texts = {"older text", "the newest"}) {
+        OpenFocusWindow();
+        pid_t pid = StartZelbrim();
+        PointerAside();
+        EXPECT_EQ(WaitForPopup(), "");
+        for (const std::string& text : texts)
+            Copy(text);
+        Box dialog = OpenCompactDialog();
+        EXPECT_EQ(dialog.left, 641) << dialog;
+        EXPECT_EQ(dialog.width, 288) << dialog;
+        return pid;
+    }
+
     // Each scale's round, set before the program starts, in a home of its own after the
     // first. KWin stays at the scale it started at: each of its legs checks its own.
     void AtEachScale(const std::function<void(const PopupPlace&)>& round) {
@@ -309,15 +324,8 @@ TEST_F(ZelbrimOnWayland, EveryViewOfTheStackDialogIsReachedByItsKeys) {
 // text back with Down, Down, Enter; the keys reach the dialog, not the window behind, and
 // that window has the keyboard again afterwards.
 TEST_F(ZelbrimOnWayland, DownDownEnterCopiesTheOlderTextBackAndTheKeyboardGoesBack) {
-    OpenFocusWindow();
-    pid_t pid = StartZelbrim();
-    PointerAside();
-    ASSERT_EQ(WaitForPopup(), "");
-    for (const char* text : {"one", "two", "three"})
-        Copy(text);
-    Box dialog = OpenCompactDialog();
-    ASSERT_EQ(dialog.left, 641) << dialog;
-    ASSERT_EQ(dialog.width, 288) << dialog;
+    pid_t pid = OpenDialogOn({"one", "two", "three"});
+    ASSERT_FALSE(HasFailure());
     EXPECT_TRUE(DialogCoversThePopup(WaitForPixels(DialogCoversThePopup)));
     SaveScreenshot("dialog_wayland_three_texts");
     focus_.Drain();
@@ -334,13 +342,8 @@ TEST_F(ZelbrimOnWayland, DownDownEnterCopiesTheOlderTextBackAndTheKeyboardGoesBa
 // The compact dialog's drop-down list, opened with F4, is closed by Esc, which copies
 // nothing and keeps the keyboard; the next Esc steps aside to the window used before.
 TEST_F(ZelbrimOnWayland, EscClosesTheDropDownListAndTheNextEscStepsAside) {
-    OpenFocusWindow();
-    pid_t pid = StartZelbrim();
-    PointerAside();
-    ASSERT_EQ(WaitForPopup(), "");
-    Copy("older text");
-    Copy("the newest");
-    ASSERT_EQ(OpenCompactDialog().width, 288);
+    pid_t pid = OpenDialogOn();
+    ASSERT_FALSE(HasFailure());
     // Below the closed combo box: the dialog's buttons, and the list once it is open.
     const Box below{641, 40, 288, 300};
     auto same = [&](const Image& a, const Image& b) {
@@ -383,13 +386,8 @@ TEST_F(ZelbrimOnWayland, EscClosesTheDropDownListAndTheNextEscStepsAside) {
 // A click on a row of the dropped list chooses it: the list's pointer events count from
 // where the compositor put it.
 TEST_F(ZelbrimOnWayland, AClickOnARowOfTheDroppedListCopiesItsText) {
-    OpenFocusWindow();
-    pid_t pid = StartZelbrim();
-    PointerAside();
-    ASSERT_EQ(WaitForPopup(), "");
-    Copy("older text");
-    Copy("the newest");
-    ASSERT_EQ(OpenCompactDialog().width, 288);
+    pid_t pid = OpenDialogOn();
+    ASSERT_FALSE(HasFailure());
     // The combo box's arrow, then the list's second row, 13 rows to an item below its top
     // at 38.
     Click(920, 27);
@@ -521,13 +519,8 @@ TEST_F(ZelbrimOnWayland, ASecondStartOpensTheDialogOfTheFirst) {
 
 // Closed and opened again, the dialog shows where it was and takes the keys again.
 TEST_F(ZelbrimOnWayland, TheDialogOpensAgainAfterItWasClosed) {
-    OpenFocusWindow();
-    pid_t pid = StartZelbrim();
-    PointerAside();
-    ASSERT_EQ(WaitForPopup(), "");
-    Copy("older text");
-    Copy("the newest");
-    ASSERT_EQ(OpenCompactDialog().width, 288);
+    pid_t pid = OpenDialogOn();
+    ASSERT_FALSE(HasFailure());
     // Its Close button.
     Click(793, 53);
     PointerAside();
@@ -555,13 +548,8 @@ TEST_F(ZelbrimOnWayland, AClickElsewhereTakesTheKeyboardThereAndAClickBackBrings
     for (const Back& back : backs) {
         SCOPED_TRACE(back.name);
         NewHome();
-        OpenFocusWindow();
-        pid_t pid = StartZelbrim();
-        PointerAside();
-        ASSERT_EQ(WaitForPopup(), "");
-        for (const char* text : {"one", "two", "three"})
-            Copy(text);
-        ASSERT_EQ(OpenCompactDialog().width, 288);
+        pid_t pid = OpenDialogOn({"one", "two", "three"});
+        ASSERT_FALSE(HasFailure());
         auto dialogIs = [&](int width, int height) {
             Box box;
             WaitForPixels([&](const Image& img) {
