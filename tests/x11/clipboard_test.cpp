@@ -5,6 +5,7 @@
 #include <X11/Xatom.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace x11test {
 namespace {
@@ -451,14 +452,17 @@ TEST_F(ClipboardTest, LatencyFromCopyToNotice) {
     EXPECT_LT(median, 100.0);
 }
 
-// Owns the clipboard offering only STRING, and answers every request for text, a
-// UTF8_STRING one included, with these Latin-1 bytes typed STRING.
-int OwnAsLatin1(Display* dpy, const std::string& latin1) {
+// Owns the clipboard and answers each request with `answer`, which fills the requestor's
+// property and returns it (None to refuse), until another owner takes the clipboard;
+// `owned` is told once it owns it.
+int ServeClipboard(
+    Display* dpy, const std::function<Atom(XSelectionRequestEvent&)>& answer,
+    const std::function<bool()>& owned = [] { return true; }) {
     Window w = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
-    Atom clip = XInternAtom(dpy, "CLIPBOARD", False);
-    Atom targets = XInternAtom(dpy, "TARGETS", False);
-    XSetSelectionOwner(dpy, clip, w, CurrentTime);
+    XSetSelectionOwner(dpy, XInternAtom(dpy, "CLIPBOARD", False), w, CurrentTime);
     XSync(dpy, False);
+    if (!owned())
+        return 1;
     for (;;) {
         XEvent ev;
         XNextEvent(dpy, &ev);
@@ -467,6 +471,15 @@ int OwnAsLatin1(Display* dpy, const std::string& latin1) {
         if (ev.type != SelectionRequest)
             continue;
         XSelectionRequestEvent& rq = ev.xselectionrequest;
+        AnswerSelection(dpy, rq, answer(rq));
+    }
+}
+
+// Owns the clipboard offering only STRING, and answers every request for text, a
+// UTF8_STRING one included, with these Latin-1 bytes typed STRING.
+int OwnAsLatin1(Display* dpy, const std::string& latin1) {
+    Atom targets = XInternAtom(dpy, "TARGETS", False);
+    return ServeClipboard(dpy, [&](XSelectionRequestEvent& rq) {
         if (rq.target == targets) {
             Atom list[2] = {targets, XA_STRING};
             XChangeProperty(dpy, rq.requestor, rq.property, XA_ATOM, 32, PropModeReplace,
@@ -476,8 +489,8 @@ int OwnAsLatin1(Display* dpy, const std::string& latin1) {
                             reinterpret_cast<const unsigned char*>(latin1.data()),
                             static_cast<int>(latin1.size()));
         }
-        AnswerSelection(dpy, rq, rq.property);
-    }
+        return rq.property;
+    });
 }
 
 TEST_F(ClipboardTest, TextIsDecodedByTheTypeOfTheReply) {
@@ -492,33 +505,21 @@ TEST_F(ClipboardTest, TextIsDecodedByTheTypeOfTheReply) {
 // with `refuseTargets` that one as well. Writes 'o' to `tell` once it owns the clipboard.
 int OwnOffering(Display* dpy, const std::vector<std::string>& offered, bool refuseTargets,
                 int tell) {
-    Window w = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
-    Atom clip = XInternAtom(dpy, "CLIPBOARD", False);
     Atom targets = XInternAtom(dpy, "TARGETS", False);
     std::vector<Atom> list;
     for (const std::string& name : offered)
         list.push_back(XInternAtom(dpy, name.c_str(), False));
-    XSetSelectionOwner(dpy, clip, w, CurrentTime);
-    XSync(dpy, False);
-    if (write(tell, "o", 1) != 1)
-        return 1;
-    for (;;) {
-        XEvent ev;
-        XNextEvent(dpy, &ev);
-        if (ev.type == SelectionClear)
-            return 0;
-        if (ev.type != SelectionRequest)
-            continue;
-        XSelectionRequestEvent& rq = ev.xselectionrequest;
-        Atom given = None;
-        if (rq.target == targets && !refuseTargets) {
+    return ServeClipboard(
+        dpy,
+        [&](XSelectionRequestEvent& rq) -> Atom {
+            if (rq.target != targets || refuseTargets)
+                return None;
             XChangeProperty(dpy, rq.requestor, rq.property, XA_ATOM, 32, PropModeReplace,
                             reinterpret_cast<unsigned char*>(list.data()),
                             static_cast<int>(list.size()));
-            given = rq.property;
-        }
-        AnswerSelection(dpy, rq, given);
-    }
+            return rq.property;
+        },
+        [&] { return write(tell, "o", 1) == 1; });
 }
 
 // Another program takes the clipboard offering only `offered` (OwnOffering); returns it
