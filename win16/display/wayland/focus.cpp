@@ -220,21 +220,7 @@ void WaylandDriver::MakeAnew(Surf& sf, uint32_t interactivity) {
             DropPopup(child);
         }
     }
-    EndFormer(sf);
-    if (sf.layer) {
-        DetachShell(sf);
-        Surf::Former& former = sf.former.emplace();
-        former.surface = std::exchange(sf.surface, nullptr);
-        former.viewport = std::exchange(sf.viewport, nullptr);
-        former.layer = std::exchange(sf.layer, nullptr);
-        // Its buffers stay with it; the new surface draws into buffers of its own.
-        for (int i = 0; i < 2; ++i) {
-            former.buffers[i] = std::exchange(sf.buffers[i], Buffer{});
-            if (former.buffers[i].buffer) {
-                wl_buffer_set_user_data(former.buffers[i].buffer, &former.buffers[i]);
-            }
-        }
-    }
+    RetireShell(sf);
     sf.interactivity = interactivity;
     // A window with nothing to show would never end the old one.
     if (!sf.wantVisible || sf.pixels.width == 0) {

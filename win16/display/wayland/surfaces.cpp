@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace win16::display::wayland {
 
@@ -167,7 +168,6 @@ void WaylandDriver::MakeShell(Surf& sf) {
 }
 
 void WaylandDriver::DropShell(Surf& sf) {
-    DetachShell(sf);
     if (sf.popup) {
         xdg_popup_destroy(sf.popup);
         sf.popup = nullptr;
@@ -176,19 +176,7 @@ void WaylandDriver::DropShell(Surf& sf) {
         xdg_surface_destroy(sf.xdgSurface);
         sf.xdgSurface = nullptr;
     }
-    if (sf.layer) {
-        zwlr_layer_surface_v1_destroy(sf.layer);
-        sf.layer = nullptr;
-    }
-    if (sf.viewport) {
-        wp_viewport_destroy(sf.viewport);
-        sf.viewport = nullptr;
-    }
-    if (sf.surface) {
-        wl_surface_destroy(sf.surface);
-        sf.surface = nullptr;
-    }
-    FreeBuffers(sf);
+    RetireShell(sf);
     EndFormer(sf);
 }
 
@@ -213,12 +201,35 @@ void WaylandDriver::DetachShell(Surf& sf) {
     }
 }
 
-// The layer surface a new one replaced, ended now that the new one shows (or never will).
+// The window's surface and the buffers it shows become its former one, which stays on
+// screen until EndFormer; a former one still there ends first.
+void WaylandDriver::RetireShell(Surf& sf) {
+    EndFormer(sf);
+    DetachShell(sf);
+    if (!sf.surface) {
+        FreeBuffers(sf);
+        return;
+    }
+    Surf::Former& former = sf.former.emplace();
+    former.surface = std::exchange(sf.surface, nullptr);
+    former.viewport = std::exchange(sf.viewport, nullptr);
+    former.layer = std::exchange(sf.layer, nullptr);
+    for (int i = 0; i < 2; ++i) {
+        former.buffers[i] = std::exchange(sf.buffers[i], Buffer{});
+        if (former.buffers[i].buffer) {
+            wl_buffer_set_user_data(former.buffers[i].buffer, &former.buffers[i]);
+        }
+    }
+}
+
+// The surface a new one replaced, ended now that the new one shows (or never will).
 void WaylandDriver::EndFormer(Surf& sf) {
     if (!sf.former) {
         return;
     }
-    zwlr_layer_surface_v1_destroy(sf.former->layer);
+    if (sf.former->layer) {
+        zwlr_layer_surface_v1_destroy(sf.former->layer);
+    }
     if (sf.former->viewport) {
         wp_viewport_destroy(sf.former->viewport);
     }

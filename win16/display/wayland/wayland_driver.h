@@ -220,6 +220,7 @@ class WaylandDriver final : public Driver {
     void MakeShell(Surf& sf);
     void DropShell(Surf& sf);
     void DetachShell(Surf& sf);
+    void RetireShell(Surf& sf);
     void EndFormer(Surf& sf);
     void MakePopup(Surf& sf);
     void DropPopup(Surf& sf);
